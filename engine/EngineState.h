@@ -96,6 +96,8 @@ class EngineState final : private ErrorSink {
  private:
   struct Impl;
   void RaiseEvalError(EvalErrorCode code) override;
+  std::u16string Evaluate(std::u16string_view head);
+  std::u16string Classify(double value);
 
   std::unique_ptr<Impl> impl_;
   const FunctionDispatcher* functions_;

@@ -1,0 +1,189 @@
+#include "engine/EngineState.h"
+
+#include <cmath>
+#include <new>
+
+#include "engine/Conversions.h"
+#include "engine/Evaluator.h"
+#include "engine/Normalize.h"
+#include "engine/Rewrite.h"
+#include "engine/Tokenizer.h"
+#include "engine/VariableTable.h"
+
+namespace numbrel {
+namespace {
+
+bool IsBlank(std::u16string_view text) {
+  return text.find_first_not_of(u' ') == std::u16string_view::npos;
+}
+
+std::u16string_view TrimSpaces(std::u16string_view text) {
+  const std::size_t first = text.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(u' ');
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::u16string CaptionForPut(std::u16string_view newValue) {
+  return IsBlank(newValue) ? std::u16string(BlankReplacementCaption) : std::u16string(newValue);
+}
+
+struct EngineState::Impl {
+  explicit Impl(ErrorSink& errors) : Tokens(Variables, errors) {}
+
+  VariableTable Variables;
+  Tokenizer Tokens;
+  std::vector<ArgumentItem> ArgumentList;
+  bool HasArgumentList = false;
+  std::vector<ArgumentItem> OpenItems;
+  RandomState Random;
+  // The listing is built when it is read: it stands for the table as the last evaluation that
+  // reached the evaluator left it, and the table changes only in such evaluations.
+  std::u16string VarsList;
+  bool VarsListStale = false;
+
+  void BuildVarsList() {
+    VarsList.clear();
+    for (std::size_t i = 0; i < Variables.Size(); ++i) {
+      VarsList += Variables[i].Name;
+      VarsList += u"\t=\t";
+      AppendSignedText(VarsList, Variables[i].Value);
+      VarsList += u"\r\n";
+    }
+    VarsListStale = false;
+  }
+};
+
+EngineState::EngineState(const FunctionDispatcher* functions, MessagePresenter* presenter)
+    : impl_(std::make_unique<Impl>(static_cast<ErrorSink&>(*this))), functions_(functions), presenter_(presenter) {}
+
+EngineState::~EngineState() = default;
+
+void EngineState::RaiseEvalError(EvalErrorCode code) {
+  const auto number = static_cast<std::int16_t>(code);
+  if (!errorCaptured_) {
+    if (errorShowEnabled_ && presenter_ != nullptr) {
+      std::u16string text = u"错误号：";
+      text += static_cast<char16_t>(u'0' + number);
+      text += u"\r\n错误信息：";
+      text += EvalErrorMessage(code);
+      presenter_->ShowMessage(errorWindowCaption_, text);
+    }
+    errorCaptured_ = true;
+  }
+  lastErrorCode_ = number;
+}
+
+std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
+  errorCaptured_ = false;
+  NormalizeCharacters(exp);
+  if (IsBlank(exp)) {
+    RaiseEvalError(EvalErrorCode::Empty);
+    return {};
+  }
+  const std::size_t comment = exp.find(u'\'');
+  if (comment != std::u16string::npos) {
+    if (IsBlank(std::u16string_view(exp).substr(0, comment))) {
+      numericalResult_ = 0;
+      return std::u16string(NoteLineResult);
+    }
+    exp.resize(comment);
+  }
+  try {
+    return Evaluate(exp);
+  } catch (const std::bad_alloc&) {
+    // Out of memory part-way: the line fails as a whole, the table stays usable.
+    RaiseEvalError(EvalErrorCode::Unknown);
+    numericalResult_ = 0;
+    impl_->OpenItems.clear();
+    impl_->VarsListStale = true;
+    return std::u16string(ErrorResult);
+  }
+}
+
+std::u16string EngineState::Evaluate(std::u16string_view head) {
+  Impl& impl = *impl_;
+  impl.Tokens.Load(RewriteExpression(head, *this));
+  if (errorCaptured_) {
+    numericalResult_ = 0;
+    return std::u16string(ErrorResult);
+  }
+  impl.Tokens.NextToken();
+  if (impl.Tokens.CurrentToken().empty()) {
+    RaiseEvalError(EvalErrorCode::Empty);
+    numericalResult_ = 0;
+    return std::u16string(ErrorResult);
+  }
+  EvaluationContext context{impl.Tokens,        impl.Variables, *this,       functions_,
+                            impl.ArgumentList,  impl.HasArgumentList,       impl.OpenItems,
+                            impl.Random,        approximateBit_};
+  Evaluator evaluator(context);
+  const double value = evaluator.Evaluate();
+  // Text left over after the whole expression is a syntax error.
+  if (!evaluator.Abandoned() && impl.Tokens.CurrentTokenType() != TokenType::None) {
+    RaiseEvalError(EvalErrorCode::Syntax);
+  }
+  std::u16string result = Classify(value);
+  if (errorCaptured_) {
+    result = ErrorResult;
+    numericalResult_ = 0;
+  }
+  impl.VarsListStale = true;
+  return result;
+}
+
+// Turns the expression's value into the result text and the numeric result.
+std::u16string EngineState::Classify(double value) {
+  if (std::isnan(value)) {
+    RaiseEvalError(EvalErrorCode::Overflow);
+    numericalResult_ = 0;
+    return std::u16string(ErrorResult);
+  }
+  if (std::fabs(value) <= Eps) {
+    numericalResult_ = 0;
+    return u"0";
+  }
+  if (value >= InfValue) {
+    numericalResult_ = InfValue;
+    return u"Inf";
+  }
+  if (value <= -InfValue) {
+    numericalResult_ = -InfValue;
+    return u"-Inf";
+  }
+  numericalResult_ = value;
+  return NumberToText(value);
+}
+
+std::string EngineState::GetExpressionValue(std::string& exp) {
+  std::u16string text = FromUtf8(exp);
+  const std::u16string result = GetExpressionValue(text);
+  exp = ToUtf8(text);
+  return ToUtf8(result);
+}
+
+void EngineState::ClearVarList() {
+  if (impl_->VarsListStale) impl_->BuildVarsList();
+  impl_->Variables.Clear();
+}
+
+std::u16string EngineState::GetVariableValue(std::u16string_view varName) const {
+  const std::size_t index = impl_->Variables.Find(TrimSpaces(varName));
+  if (index == VariableTable::npos) return {};
+  return NumberToText(impl_->Variables[index].Value);
+}
+
+std::string EngineState::GetVariableValue(std::string_view varName) const {
+  return ToUtf8(GetVariableValue(FromUtf8(varName)));
+}
+
+const std::u16string& EngineState::VarsList() const {
+  if (impl_->VarsListStale) impl_->BuildVarsList();
+  return impl_->VarsList;
+}
+
+std::size_t EngineState::VariableCount() const { return impl_->Variables.Size(); }
+
+}  // namespace numbrel

@@ -1,0 +1,299 @@
+#include "engine/Evaluator.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/Conversions.h"
+#include "engine/EngineState.h"
+
+namespace numbrel {
+namespace {
+
+bool IsLogicalOperator(Delimiter d) {
+  return d == Delimiter::Or || d == Delimiter::And || d == Delimiter::Xor || d == Delimiter::Eqv;
+}
+
+bool IsComparisonOperator(Delimiter d) {
+  return d == Delimiter::Greater || d == Delimiter::Equal || d == Delimiter::Less ||
+         d == Delimiter::GreaterEqual || d == Delimiter::LessEqual || d == Delimiter::NotEqual;
+}
+
+bool IsAdditiveOperator(Delimiter d) { return d == Delimiter::Minus || d == Delimiter::Plus; }
+
+bool IsMultiplicativeOperator(Delimiter d) {
+  return d == Delimiter::Divide || d == Delimiter::Times || d == Delimiter::IntDivide ||
+         d == Delimiter::Modulo;
+}
+
+bool IsPowerOperator(Delimiter d) { return d == Delimiter::Power; }
+
+double Truth(bool value) { return value ? -1.0 : 0.0; }
+
+ArgumentItem MakeItem(double value) {
+  const Converted<double> rounded = RoundToTextDigits(value);
+  return ArgumentItem{rounded.Value, rounded.Status};
+}
+
+}  // namespace
+
+double Evaluator::Evaluate() {
+  double slot = 0;
+  EvalComma(slot);
+  return slot;
+}
+
+// comma := assignment { "," assignment }
+// The value is the last item's; the items' 15-digit values become the argument list.
+void Evaluator::EvalComma(double& slot) {
+  EvalAssignment(slot);
+  if (abandoned_) return;
+  std::vector<ArgumentItem>& items = context_.OpenItems;
+  const std::size_t first = items.size();
+  items.push_back(MakeItem(slot));
+  double right = 0;
+  while (context_.Tokens.CurrentDelimiter() == Delimiter::Comma) {
+    double left = slot;
+    context_.Tokens.NextToken();
+    EvalAssignment(right);
+    if (abandoned_) return;
+    ApplyBinaryOperator(Delimiter::Comma, left, right);
+    slot = left;
+    items.push_back(MakeItem(slot));
+  }
+  context_.ArgumentList.assign(items.begin() + static_cast<std::ptrdiff_t>(first), items.end());
+  context_.HasArgumentList = true;
+  items.resize(first);
+}
+
+// assignment := variable "=" logical | logical
+void Evaluator::EvalAssignment(double& slot) {
+  Tokenizer& tokens = context_.Tokens;
+  if (tokens.CurrentTokenType() == TokenType::Variable) {
+    const std::u16string_view name = tokens.CurrentToken();
+    const std::size_t index = tokens.CurrentVariable();
+    const std::size_t resume = tokens.Position();
+    tokens.NextToken();
+    if (tokens.CurrentDelimiter() == Delimiter::Assign) {
+      tokens.NextToken();
+      EvalLogical(slot);
+      if (!abandoned_) context_.Variables[index].Value = slot;
+      return;
+    }
+    tokens.PutBackVariable(name, index, resume);
+  }
+  EvalLogical(slot);
+  if (!abandoned_ && tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax);
+}
+
+// The shape of every binary level: next { operator next }, associating to the left.
+template <typename IsLevelOperator>
+void Evaluator::EvalLeftAssociative(double& slot, void (Evaluator::*next)(double&),
+                                    IsLevelOperator isOperator) {
+  (this->*next)(slot);
+  double right = 0;
+  while (!abandoned_ && isOperator(context_.Tokens.CurrentDelimiter())) {
+    const Delimiter op = context_.Tokens.CurrentDelimiter();
+    double left = slot;
+    context_.Tokens.NextToken();
+    (this->*next)(right);
+    if (abandoned_) return;
+    ApplyBinaryOperator(op, left, right);
+    slot = left;
+  }
+}
+
+// logical := comparison { ("|" | "&" | "!" | "~") comparison }
+void Evaluator::EvalLogical(double& slot) {
+  EvalLeftAssociative(slot, &Evaluator::EvalComparison, IsLogicalOperator);
+}
+
+// comparison := additive { (">" | "==" | "<" | ">=" | "<=" | "<>") additive }
+void Evaluator::EvalComparison(double& slot) {
+  EvalLeftAssociative(slot, &Evaluator::EvalAdditive, IsComparisonOperator);
+}
+
+// additive := multiplicative { ("-" | "+") multiplicative }
+void Evaluator::EvalAdditive(double& slot) {
+  EvalLeftAssociative(slot, &Evaluator::EvalMultiplicative, IsAdditiveOperator);
+}
+
+// multiplicative := power { ("/" | "*" | "\" | "%") power }
+void Evaluator::EvalMultiplicative(double& slot) {
+  EvalLeftAssociative(slot, &Evaluator::EvalPower, IsMultiplicativeOperator);
+}
+
+// power := unary { "^" unary }   (to the left: 2^3^2 is 64)
+void Evaluator::EvalPower(double& slot) {
+  EvalLeftAssociative(slot, &Evaluator::EvalUnary, IsPowerOperator);
+}
+
+// unary := { "+" | "-" } call
+void Evaluator::EvalUnary(double& slot) {
+  Tokenizer& tokens = context_.Tokens;
+  bool negate = false;
+  while (tokens.CurrentDelimiter() == Delimiter::Minus || tokens.CurrentDelimiter() == Delimiter::Plus) {
+    if (tokens.CurrentDelimiter() == Delimiter::Minus) negate = !negate;
+    tokens.NextToken();
+  }
+  EvalFunctionCall(slot);
+  if (!abandoned_ && negate) slot = -slot;
+}
+
+// call := primary [ function primary ]
+void Evaluator::EvalFunctionCall(double& slot) {
+  EvalPrimary(slot);
+  Tokenizer& tokens = context_.Tokens;
+  if (abandoned_ || tokens.CurrentTokenType() != TokenType::Function) return;
+  const FunctionId function = tokens.CurrentFunction();
+  tokens.NextToken();
+  EvalPrimary(slot);
+  if (!abandoned_) ApplyFunction(function, slot);
+}
+
+// primary := "(" comma ")" | operand
+void Evaluator::EvalPrimary(double& slot) {
+  Tokenizer& tokens = context_.Tokens;
+  if (tokens.CurrentDelimiter() != Delimiter::Open) {
+    EvalOperand(slot);
+    return;
+  }
+  if (depth_ == MaxGroupDepth) {
+    // Too deep to evaluate: give up on the whole expression at once.
+    Raise(EvalErrorCode::Overflow);
+    abandoned_ = true;
+    return;
+  }
+  ++depth_;
+  double group = slot;
+  tokens.NextToken();
+  EvalComma(group);
+  --depth_;
+  if (abandoned_) return;
+  slot = group;
+  if (tokens.CurrentDelimiter() == Delimiter::Close) {
+    tokens.NextToken();
+  } else {
+    Raise(EvalErrorCode::Parenthesis);
+  }
+}
+
+// operand := number | variable
+void Evaluator::EvalOperand(double& slot) {
+  Tokenizer& tokens = context_.Tokens;
+  switch (tokens.CurrentTokenType()) {
+    case TokenType::Number: {
+      const Converted<double> number = TextToNumber(tokens.CurrentToken());
+      if (!number.Ok()) {
+        Raise(number.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow : EvalErrorCode::Unknown);
+        return;
+      }
+      slot = number.Value;
+      tokens.NextToken();
+      return;
+    }
+    case TokenType::Variable:
+      slot = context_.Variables[tokens.CurrentVariable()].Value;
+      tokens.NextToken();
+      return;
+    case TokenType::Function:
+      return;
+    default:
+      Raise(EvalErrorCode::Syntax);
+      return;
+  }
+}
+
+void Evaluator::ApplyBinaryOperator(Delimiter op, double& left, double right) {
+  if (!Operate(op, left, right)) return;
+  if (IsRoundingOn(context_.ApproximateBit)) left = RoundDecimal(left, context_.ApproximateBit);
+}
+
+// Returns false when the operation failed with code 6 or 9, which skips the rounding.
+bool Evaluator::Operate(Delimiter op, double& left, double right) {
+  switch (op) {
+    case Delimiter::Comma: left = right; return true;
+    case Delimiter::Plus: left = left + right; break;
+    case Delimiter::Minus: left = left - right; break;
+    case Delimiter::Times: left = left * right; break;
+    case Delimiter::Divide:
+      if (right == 0) {
+        Raise(EvalErrorCode::InvalidArgument);
+        return true;
+      }
+      left = left / right;
+      break;
+    case Delimiter::Power: return OperatePower(left, right);
+    case Delimiter::Equal: left = Truth(left == right); return true;
+    case Delimiter::NotEqual: left = Truth(left != right); return true;
+    case Delimiter::Greater: left = Truth(left > right); return true;
+    case Delimiter::Less: left = Truth(left < right); return true;
+    case Delimiter::GreaterEqual: left = Truth(left >= right); return true;
+    case Delimiter::LessEqual: left = Truth(left <= right); return true;
+    default: return OperateOnIntegers(op, left, right);
+  }
+  // "+", "-", "*" and "/" keep their result in left even when it is out of range.
+  if (std::isfinite(left)) return true;
+  Raise(EvalErrorCode::Overflow);
+  return false;
+}
+
+// "\", "%", "&", "|", "!" and "~" work on the operands as 32-bit integers, left first.
+bool Evaluator::OperateOnIntegers(Delimiter op, double& left, double right) {
+  const bool divides = op == Delimiter::IntDivide || op == Delimiter::Modulo;
+  if (divides && right == 0) {
+    Raise(EvalErrorCode::InvalidArgument);
+    return true;
+  }
+  const Converted<std::int32_t> a = ToInt32(left);
+  const Converted<std::int32_t> b = a.Ok() ? ToInt32(right) : a;
+  if (!a.Ok() || !b.Ok()) {
+    Raise(EvalErrorCode::Overflow);
+    return false;
+  }
+  if (divides && b.Value == 0) {
+    Raise(EvalErrorCode::Unknown);
+    return false;
+  }
+  if (divides && a.Value == std::numeric_limits<std::int32_t>::min() && b.Value == -1) {
+    Raise(EvalErrorCode::Overflow);
+    return false;
+  }
+  switch (op) {
+    case Delimiter::IntDivide: left = a.Value / b.Value; break;
+    case Delimiter::Modulo: left = a.Value % b.Value; break;
+    case Delimiter::And: left = a.Value & b.Value; break;
+    case Delimiter::Or: left = a.Value | b.Value; break;
+    case Delimiter::Xor: left = a.Value ^ b.Value; break;
+    default: left = ~(a.Value ^ b.Value); break;
+  }
+  return true;
+}
+
+// A power of zero to a negative exponent, or without a real value, is code 9; beyond the
+// range code 6. left is unchanged on failure.
+bool Evaluator::OperatePower(double& left, double right) {
+  if (left == 0 && right < 0) {
+    Raise(EvalErrorCode::Unknown);
+    return false;
+  }
+  const double power = std::pow(left, right);
+  if (std::isnan(power)) {
+    Raise(EvalErrorCode::Unknown);
+    return false;
+  }
+  if (std::isinf(power)) {
+    Raise(EvalErrorCode::Overflow);
+    return false;
+  }
+  left = power;
+  return true;
+}
+
+void Evaluator::ApplyFunction(FunctionId function, double& value) {
+  if (context_.Functions == nullptr) return;
+  FunctionEnvironment environment{context_.HasArgumentList ? &context_.ArgumentList : nullptr,
+                                  context_.ApproximateBit, context_.Random, context_.Errors};
+  context_.Functions->ApplyFunction(function, value, environment);
+}
+
+}  // namespace numbrel

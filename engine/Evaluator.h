@@ -1,0 +1,67 @@
+#pragma once
+// The precedence evaluator: a recursive descent over eleven levels that computes the value of
+// the rewritten expression while it reads it.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/EvalError.h"
+#include "engine/FunctionSeam.h"
+#include "engine/Tokenizer.h"
+#include "engine/VariableTable.h"
+
+namespace numbrel {
+
+/// What one evaluation reads and changes besides the tokens.
+struct EvaluationContext {
+  Tokenizer& Tokens;
+  VariableTable& Variables;
+  ErrorSink& Errors;
+  const FunctionDispatcher* Functions;
+  /// The items of the most recently finished comma expression; outlives evaluations.
+  std::vector<ArgumentItem>& ArgumentList;
+  bool& HasArgumentList;
+  /// Working storage for the items of comma expressions still open; empty between evaluations.
+  std::vector<ArgumentItem>& OpenItems;
+  RandomState& Random;
+  std::int32_t ApproximateBit;
+};
+
+class Evaluator {
+ public:
+  explicit Evaluator(EvaluationContext& context) : context_(context) {}
+
+  /// Evaluates the whole expression, starting at the current token, and returns its value.
+  double Evaluate();
+
+  /// Returns true when the evaluation was abandoned at the nesting limit.
+  bool Abandoned() const { return abandoned_; }
+
+ private:
+  void EvalComma(double& slot);
+  void EvalAssignment(double& slot);
+  void EvalLogical(double& slot);
+  void EvalComparison(double& slot);
+  void EvalAdditive(double& slot);
+  void EvalMultiplicative(double& slot);
+  void EvalPower(double& slot);
+  void EvalUnary(double& slot);
+  void EvalFunctionCall(double& slot);
+  void EvalPrimary(double& slot);
+  void EvalOperand(double& slot);
+
+  template <typename IsLevelOperator>
+  void EvalLeftAssociative(double& slot, void (Evaluator::*next)(double&), IsLevelOperator isOperator);
+  void ApplyBinaryOperator(Delimiter op, double& left, double right);
+  bool Operate(Delimiter op, double& left, double right);
+  bool OperateOnIntegers(Delimiter op, double& left, double right);
+  bool OperatePower(double& left, double right);
+  void ApplyFunction(FunctionId function, double& value);
+  void Raise(EvalErrorCode code) { context_.Errors.RaiseEvalError(code); }
+
+  EvaluationContext& context_;
+  int depth_ = 0;
+  bool abandoned_ = false;
+};
+
+}  // namespace numbrel

@@ -1,0 +1,113 @@
+#include "engine/Tokenizer.h"
+
+namespace numbrel {
+namespace {
+
+Delimiter SingleDelimiter(char16_t c) {
+  switch (c) {
+    case u'=': return Delimiter::Assign;
+    case u',': return Delimiter::Comma;
+    case u'+': return Delimiter::Plus;
+    case u'-': return Delimiter::Minus;
+    case u'*': return Delimiter::Times;
+    case u'/': return Delimiter::Divide;
+    case u'\\': return Delimiter::IntDivide;
+    case u'%': return Delimiter::Modulo;
+    case u'^': return Delimiter::Power;
+    case u'>': return Delimiter::Greater;
+    case u'<': return Delimiter::Less;
+    case u'(': return Delimiter::Open;
+    case u')': return Delimiter::Close;
+    case u'&': return Delimiter::And;
+    case u'|': return Delimiter::Or;
+    case u'!': return Delimiter::Xor;
+    case u'~': return Delimiter::Eqv;
+    default: return Delimiter::None;
+  }
+}
+
+Delimiter DoubleDelimiter(char16_t first, char16_t second) {
+  if (second == u'=') {
+    if (first == u'=') return Delimiter::Equal;
+    if (first == u'>') return Delimiter::GreaterEqual;
+    if (first == u'<') return Delimiter::LessEqual;
+  }
+  if (first == u'<' && second == u'>') return Delimiter::NotEqual;
+  return Delimiter::None;
+}
+
+}  // namespace
+
+void Tokenizer::Load(std::u16string text) {
+  text_ = std::move(text);
+  position_ = 0;
+  token_ = {};
+  type_ = TokenType::None;
+  delimiter_ = Delimiter::None;
+}
+
+std::u16string_view Tokenizer::RemainingText() const {
+  return std::u16string_view(text_).substr(position_);
+}
+
+void Tokenizer::NextToken() {
+  type_ = TokenType::None;
+  delimiter_ = Delimiter::None;
+  token_ = {};
+  // The rewritten text holds no spaces, so there is nothing to trim.
+  if (position_ >= text_.size()) return;
+  const char16_t first = text_[position_];
+  if (IsSingleDelimiter(first)) {
+    ReadDelimiter(first);
+  } else if (IsNameStart(first)) {
+    ReadWord(true);
+  } else if (IsNumberStart(first)) {
+    ReadWord(false);
+  } else {
+    errors_.RaiseEvalError(EvalErrorCode::UnrecognizedCharacter);
+  }
+}
+
+// A two-character delimiter is taken only when at least three characters remain.
+void Tokenizer::ReadDelimiter(char16_t first) {
+  std::size_t length = 1;
+  delimiter_ = SingleDelimiter(first);
+  if (text_.size() - position_ >= 3) {
+    const Delimiter pair = DoubleDelimiter(first, text_[position_ + 1]);
+    if (pair != Delimiter::None) {
+      delimiter_ = pair;
+      length = 2;
+    }
+  }
+  token_ = std::u16string_view(text_).substr(position_, length);
+  position_ += length;
+  type_ = TokenType::Delimiter;
+}
+
+void Tokenizer::ReadWord(bool isName) {
+  const std::size_t start = position_;
+  while (position_ < text_.size() && !IsTokenEnd(text_[position_])) ++position_;
+  token_ = std::u16string_view(text_).substr(start, position_ - start);
+  if (!isName) {
+    type_ = TokenType::Number;
+    return;
+  }
+  if (const auto function = LookupFunction(token_)) {
+    type_ = TokenType::Function;
+    function_ = *function;
+    return;
+  }
+  type_ = TokenType::Variable;
+  variableIndex_ = variables_.FindOrAdd(token_);
+}
+
+void Tokenizer::PutBackVariable(std::u16string_view name, std::size_t variableIndex,
+                                std::size_t resumePosition) {
+  token_ = name;
+  type_ = TokenType::Variable;
+  delimiter_ = Delimiter::None;
+  variableIndex_ = variableIndex;
+  position_ = resumePosition;
+}
+
+}  // namespace numbrel
