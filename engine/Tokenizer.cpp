@@ -41,6 +41,10 @@ Delimiter DoubleDelimiter(char16_t first, char16_t second) {
 void Tokenizer::Load(std::u16string text) {
   text_ = std::move(text);
   position_ = 0;
+  // Trailing spaces never belong to a token; the rewritten text has none, but the reader
+  // accepts any text.
+  end_ = text_.size();
+  while (end_ > 0 && text_[end_ - 1] == u' ') --end_;
   token_ = {};
   type_ = TokenType::None;
   delimiter_ = Delimiter::None;
@@ -54,8 +58,8 @@ void Tokenizer::NextToken() {
   type_ = TokenType::None;
   delimiter_ = Delimiter::None;
   token_ = {};
-  // The rewritten text holds no spaces, so there is nothing to trim.
-  if (position_ >= text_.size()) return;
+  while (position_ < end_ && text_[position_] == u' ') ++position_;
+  if (position_ >= end_) return;
   const char16_t first = text_[position_];
   if (IsSingleDelimiter(first)) {
     ReadDelimiter(first);
@@ -72,7 +76,7 @@ void Tokenizer::NextToken() {
 void Tokenizer::ReadDelimiter(char16_t first) {
   std::size_t length = 1;
   delimiter_ = SingleDelimiter(first);
-  if (text_.size() - position_ >= 3) {
+  if (end_ - position_ >= 3) {
     const Delimiter pair = DoubleDelimiter(first, text_[position_ + 1]);
     if (pair != Delimiter::None) {
       delimiter_ = pair;
@@ -86,7 +90,7 @@ void Tokenizer::ReadDelimiter(char16_t first) {
 
 void Tokenizer::ReadWord(bool isName) {
   const std::size_t start = position_;
-  while (position_ < text_.size() && !IsTokenEnd(text_[position_])) ++position_;
+  while (position_ < end_ && !IsTokenEnd(text_[position_])) ++position_;
   token_ = std::u16string_view(text_).substr(start, position_ - start);
   if (!isName) {
     type_ = TokenType::Number;

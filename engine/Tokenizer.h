@@ -54,6 +54,7 @@ class Tokenizer {
   ErrorSink& errors_;
   std::u16string text_;
   std::size_t position_ = 0;
+  std::size_t end_ = 0;
   std::u16string_view token_;
   TokenType type_ = TokenType::None;
   Delimiter delimiter_ = Delimiter::None;

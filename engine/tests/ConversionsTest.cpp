@@ -1,0 +1,150 @@
+#include "engine/Conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace numbrel {
+namespace {
+
+struct TextCase {
+  double Value;
+  const char16_t* Text;
+  const char16_t* SignedText;
+};
+
+TEST(NumberToTextTest, FormatsFifteenDigitsInPlainOrExponentForm) {
+  const TextCase cases[] = {
+      {0.0, u"0", u" 0"},
+      {-0.0, u"0", u" 0"},
+      {0.5, u"0.5", u" .5"},
+      {-0.25, u"-0.25", u"-.25"},
+      {5, u"5", u" 5"},
+      {618987100438218.0, u"618987100438218", u" 618987100438218"},
+      {1e15, u"1E+15", u" 1E+15"},
+      {1.15292150460685E+18, u"1.15292150460685E+18", u" 1.15292150460685E+18"},
+      {8.27779217663328E-04, u"8.27779217663328E-04", u" 8.27779217663328E-04"},
+      {12.786733914787, u"12.786733914787", u" 12.786733914787"},
+      {1e-20, u"1E-20", u" 1E-20"},
+      {-3.24998554110389E-10, u"-3.24998554110389E-10", u"-3.24998554110389E-10"},
+      // The 17-digit form 9.0422893441866350 rounds half away from zero.
+      {9.042289344186634991, u"9.04228934418664", u" 9.04228934418664"},
+      {2.9999999999999996, u"3", u" 3"},
+      {1.0 / 3, u"0.333333333333333", u" .333333333333333"},
+      {1e-5, u"0.00001", u" .00001"},
+      {0.000123456789012345, u"1.23456789012345E-04", u" 1.23456789012345E-04"},
+      {99999999999999.95, u"100000000000000", u" 100000000000000"},
+      {1.7976931348623157e308, u"1.79769313486232E+308", u" 1.79769313486232E+308"},
+      {5e-324, u"4.94065645841247E-324", u" 4.94065645841247E-324"},
+      {std::numeric_limits<double>::infinity(), u"Inf", u" Inf"},
+      {-std::numeric_limits<double>::infinity(), u"-Inf", u"-Inf"},
+      {std::numeric_limits<double>::quiet_NaN(), u"NaN", u" NaN"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.Value);
+    EXPECT_EQ(NumberToText(c.Value), c.Text);
+    EXPECT_EQ(NumberToSignedText(c.Value), c.SignedText);
+  }
+}
+
+TEST(TextToNumberTest, AcceptsOnlyTheNumberForm) {
+  struct Case {
+    const char16_t* Text;
+    double Value;
+    ConversionStatus Status;
+  };
+  const Case cases[] = {
+      {u"3.14159265358979", 3.14159265358979, ConversionStatus::Ok},
+      {u"  -2.5e3 ", -2500, ConversionStatus::Ok},
+      {u"+.5", 0.5, ConversionStatus::Ok},
+      {u"5.", 5, ConversionStatus::Ok},
+      {u"1E-400", 0, ConversionStatus::Ok},
+      {u"1e400", std::numeric_limits<double>::infinity(), ConversionStatus::Overflow},
+      {u"-1e400", -std::numeric_limits<double>::infinity(), ConversionStatus::Overflow},
+      {u"1.2.3", 0, ConversionStatus::Failure},
+      {u".", 0, ConversionStatus::Failure},
+      {u"1e", 0, ConversionStatus::Failure},
+      {u"", 0, ConversionStatus::Failure},
+      {u"Inf", 0, ConversionStatus::Failure},
+      {u"NaN", 0, ConversionStatus::Failure},
+      {u"1,5", 0, ConversionStatus::Failure},
+      {u"\uFF11", 0, ConversionStatus::Failure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::u16string(c.Text).size());
+    const Converted<double> converted = TextToNumber(c.Text);
+    EXPECT_EQ(converted.Status, c.Status);
+    if (c.Status != ConversionStatus::Failure) EXPECT_EQ(converted.Value, c.Value);
+    EXPECT_EQ(IsNumericText(c.Text), c.Status != ConversionStatus::Failure);
+  }
+}
+
+TEST(TextToNumberTest, ReadsTheNearestDouble) {
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(u"3.14159265358979").Value), 0x400921FB54442D11u);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(u"2.71828182845905").Value), 0x4005BF0A8B145774u);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(u"9.88131291682493E-14").Value), 0x3D3BD03C81406979u);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(u"1.79769313486231E+308").Value), 0x7FEFFFFFFFFFFFE2u);
+}
+
+TEST(LeadingNumberTest, ReadsTheLongestNumberPrefixAndNeverFails) {
+  EXPECT_EQ(LeadingNumber(u"3."), 3);
+  EXPECT_EQ(LeadingNumber(u""), 0);
+  EXPECT_EQ(LeadingNumber(u"  -.5x"), -0.5);
+  EXPECT_EQ(LeadingNumber(u"1e5e"), 1e5);
+  EXPECT_EQ(LeadingNumber(u"2e+"), 2);
+  EXPECT_EQ(LeadingNumber(u"abc"), 0);
+  EXPECT_EQ(LeadingNumber(u"-Inf"), 0);
+  EXPECT_EQ(LeadingNumber(u"1e999"), std::numeric_limits<double>::infinity());
+}
+
+TEST(ToInt32Test, RoundsHalfToEvenAndRefusesOutOfRange) {
+  EXPECT_EQ(ToInt32(2.5).Value, 2);
+  EXPECT_EQ(ToInt32(3.5).Value, 4);
+  EXPECT_EQ(ToInt32(-2.5).Value, -2);
+  EXPECT_EQ(ToInt32(-2147483648.0).Value, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(ToInt32(2147483647.4).Value, 2147483647);
+  EXPECT_EQ(ToInt32(2147483647.5).Status, ConversionStatus::Overflow);
+  EXPECT_EQ(ToInt32(-2147483648.6).Status, ConversionStatus::Overflow);
+  EXPECT_EQ(ToInt32(std::nan("")).Status, ConversionStatus::Overflow);
+}
+
+TEST(RoundDecimalTest, RoundsHalfToEvenAndKeepsValuesItCannotScale) {
+  EXPECT_EQ(RoundDecimal(2.5, 0), 2);
+  EXPECT_EQ(RoundDecimal(3.5, 0), 4);
+  EXPECT_EQ(RoundDecimal(4.666666666666667, 2), 4.67);
+  EXPECT_EQ(RoundDecimal(3.14159, 2), 3.14);
+  EXPECT_EQ(RoundDecimal(1.5, 23), 1.5);
+  EXPECT_EQ(RoundDecimal(1.79769313486231E+308, 2), 1.79769313486231E+308);
+  EXPECT_EQ(RoundDecimal(-1.79769313486231E+308, 2), -1.79769313486231E+308);
+}
+
+TEST(RoundToTextDigitsTest, MatchesTheTextRoundTrip) {
+  const double values[] = {1.0 / 3, 0.1 + 0.2, std::sin(0.04), 123456789012345678.0, -2.5e-300,
+                           1e-320, 4.0 / 3 * 1e200, 7};
+  for (const double v : values) {
+    SCOPED_TRACE(v);
+    const Converted<double> rounded = RoundToTextDigits(v);
+    EXPECT_EQ(rounded.Status, ConversionStatus::Ok);
+    EXPECT_EQ(rounded.Value, TextToNumber(NumberToSignedText(v)).Value);
+  }
+  EXPECT_EQ(RoundToTextDigits(1.7976931348623157e308).Status, ConversionStatus::Overflow);
+  EXPECT_EQ(RoundToTextDigits(std::numeric_limits<double>::infinity()).Status, ConversionStatus::Failure);
+}
+
+TEST(Utf8Test, RoundTripsAndRejectsMalformedInput) {
+  const std::u16string text = u"a=5 '注释 \U0001F600";
+  std::u16string back;
+  ASSERT_TRUE(TryFromUtf8(ToUtf8(text), back));
+  EXPECT_EQ(back, text);
+  EXPECT_FALSE(TryFromUtf8("\xC3", back));
+  EXPECT_FALSE(TryFromUtf8("\xED\xA0\x80", back));  // an encoded surrogate
+  EXPECT_FALSE(TryFromUtf8("\xC0\xAF", back));      // an overlong form
+  EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(ToUtf8(std::u16string(1, char16_t{0xD800})), "\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace numbrel

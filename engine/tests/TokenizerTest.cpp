@@ -1,0 +1,101 @@
+#include "engine/Tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace numbrel {
+namespace {
+
+class RecordingSink : public ErrorSink {
+ public:
+  void RaiseEvalError(EvalErrorCode code) override { Codes.push_back(code); }
+  std::vector<EvalErrorCode> Codes;
+};
+
+struct Token {
+  std::u16string Text;
+  TokenType Type;
+  bool operator==(const Token&) const = default;
+};
+
+class TokenizerTest : public ::testing::Test {
+ protected:
+  // Reads tokens until none is left, or at most limit tokens.
+  std::vector<Token> ReadAll(std::u16string text, int limit = 16) {
+    tokens.Load(std::move(text));
+    std::vector<Token> read;
+    for (int i = 0; i < limit; ++i) {
+      tokens.NextToken();
+      if (tokens.CurrentTokenType() == TokenType::None) break;
+      read.push_back({std::u16string(tokens.CurrentToken()), tokens.CurrentTokenType()});
+    }
+    return read;
+  }
+
+  VariableTable variables;
+  RecordingSink sink;
+  Tokenizer tokens{variables, sink};
+};
+
+constexpr TokenType D = TokenType::Delimiter;
+constexpr TokenType F = TokenType::Function;
+constexpr TokenType N = TokenType::Number;
+constexpr TokenType V = TokenType::Variable;
+
+TEST_F(TokenizerTest, CutsTextIntoTokens) {
+  struct Case {
+    std::u16string Text;
+    std::vector<Token> Tokens;
+  };
+  const Case cases[] = {
+      {u"   ", {}},
+      {u"==7", {{u"==", D}, {u"7", N}}},
+      {u"==", {{u"=", D}, {u"=", D}}},  // fewer than three characters: no pair
+      {u"<>5", {{u"<>", D}, {u"5", N}}},
+      {u"><5", {{u">", D}, {u"<", D}, {u"5", N}}},
+      {u"!=3", {{u"!", D}, {u"=", D}, {u"3", N}}},
+      {u"a>=b", {{u"a", V}, {u">=", D}, {u"b", V}}},
+      {u"x_1+2", {{u"x_1", V}, {u"+", D}, {u"2", N}}},
+      {u"sin(", {{u"sin", F}, {u"(", D}}},
+      {u"sinx", {{u"sinx", V}}},
+      {u"1.2.3+1", {{u"1.2.3", N}, {u"+", D}, {u"1", N}}},
+      {u".5*5.", {{u".5", N}, {u"*", D}, {u"5.", N}}},
+      {u"== 7", {{u"==", D}, {u"7", N}}},
+      {u"log(1)", {{u"log", F}, {u"(", D}, {u"1", N}, {u")", D}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Text.begin(), c.Text.end()));
+    EXPECT_EQ(ReadAll(c.Text), c.Tokens);
+  }
+  EXPECT_TRUE(sink.Codes.empty());
+}
+
+TEST_F(TokenizerTest, CreatesEachVariableOnceWhenFirstRead) {
+  ReadAll(u"x+x*sinx");
+  ASSERT_EQ(variables.Size(), 2u);
+  EXPECT_EQ(variables[0].Name, u"x");
+  EXPECT_EQ(variables[1].Name, u"sinx");
+  EXPECT_EQ(variables[0].Value, 0);
+}
+
+TEST_F(TokenizerTest, RefusesAnUnrecognizedCharacterWithoutConsumingIt) {
+  tokens.Load(u"$5");
+  for (int i = 0; i < 2; ++i) {
+    tokens.NextToken();
+    EXPECT_EQ(tokens.CurrentTokenType(), TokenType::None);
+    EXPECT_EQ(tokens.CurrentToken(), u"");
+    EXPECT_EQ(tokens.RemainingText(), u"$5");
+  }
+  EXPECT_EQ(sink.Codes, (std::vector{EvalErrorCode::UnrecognizedCharacter,
+                                     EvalErrorCode::UnrecognizedCharacter}));
+}
+
+TEST_F(TokenizerTest, ALoneLineFeedEndsANumberAndIsThenRefused) {
+  EXPECT_EQ(ReadAll(u"1+\n2"), (std::vector<Token>{{u"1", N}, {u"+", D}}));
+  EXPECT_EQ(sink.Codes, std::vector{EvalErrorCode::UnrecognizedCharacter});
+}
+
+}  // namespace
+}  // namespace numbrel
