@@ -77,7 +77,9 @@ TEST(TextToNumberTest, AcceptsOnlyTheNumberForm) {
     SCOPED_TRACE(std::u16string(c.Text).size());
     const Converted<double> converted = TextToNumber(c.Text);
     EXPECT_EQ(converted.Status, c.Status);
-    if (c.Status != ConversionStatus::Failure) EXPECT_EQ(converted.Value, c.Value);
+    if (c.Status != ConversionStatus::Failure) {
+      EXPECT_EQ(converted.Value, c.Value);
+    }
     EXPECT_EQ(IsNumericText(c.Text), c.Status != ConversionStatus::Failure);
   }
 }

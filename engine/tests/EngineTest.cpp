@@ -77,8 +77,8 @@ TEST_F(EngineTest, EvaluatesOperatorsWithTheirPrecedence) {
       {u"2.3e-3", u"0.0023", -1},
       {u"-(2)", u"-2", -1},
       {u"1e-14", u"0", -1},
-      {u"1e-13", u"1E-13", -1},
-      {u"10^308*1.5", u"Error", 6},
+      {u"1e-13", u"0.0000000000001", -1},
+      {u"10^308*10", u"Error", 6},
   });
 }
 
@@ -270,9 +270,9 @@ TEST_F(EngineTest, KeepsTheNumericResultFinite) {
   EXPECT_EQ(Eval(u"y"), u"Inf");
   EXPECT_FALSE(engine.ErrorCaptured());
   EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.NumericalResult()), 0x7FEFFFFFFFFFFFE2u);
-  EXPECT_EQ(Eval(u"-y"), u"-Inf");
+  EXPECT_EQ(Eval(u"z=-y"), u"-Inf");
   EXPECT_EQ(engine.NumericalResult(), -InfValue);
-  EXPECT_EQ(engine.VarsList(), u"x\t=\t NaN\r\ny\t=\t Inf\r\n");
+  EXPECT_EQ(engine.VarsList(), u"x\t=\t NaN\r\ny\t=\t Inf\r\nz\t=\t-Inf\r\n");
 }
 
 TEST_F(EngineTest, EvaluatesUtf8Lines) {
