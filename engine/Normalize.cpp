@@ -1,0 +1,90 @@
+#include "engine/Normalize.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace numbrel {
+namespace {
+
+// The characters that are replaced, and paired with them by position, their replacements.
+constexpr std::u16string_view FullWidthChars =
+    u"ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ"
+    u"ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ"
+    u"０１２３４５６７８９"
+    u"～！＠＃＄％＾＆＊（）＿＋｜－＝＼＜＞？，。．／：；＇’‘“”｛｝［］　";
+constexpr std::u16string_view HalfWidthChars =
+    u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    u"abcdefghijklmnopqrstuvwxyz"
+    u"0123456789"
+    u"~!@#$%^&*()_+|-=\\<>?,../:;'''\"\"{}[] ";
+static_assert(FullWidthChars.size() == 98, "98 characters are replaced");
+static_assert(HalfWidthChars.size() == FullWidthChars.size(), "one replacement per character");
+
+// Most of the table lies in the full-width forms block U+FF00 to U+FF5F; a direct lookup serves
+// those, and a short search the six others (quotes, ideographic full stop and space).
+constexpr char16_t BlockFirst = u'\uFF00';
+constexpr std::size_t BlockSize = 0x60;
+constexpr std::size_t OutsideBlockCount = 6;
+
+constexpr std::size_t BlockIndex(char16_t c) { return static_cast<std::size_t>(c - BlockFirst); }
+constexpr bool IsInBlock(char16_t c) { return c >= BlockFirst && BlockIndex(c) < BlockSize; }
+
+struct Replacement {
+  char16_t From = 0;
+  char16_t To = 0;
+};
+
+struct ReplacementTables {
+  std::array<char16_t, BlockSize> Block{};  // 0: the character stays
+  std::array<Replacement, OutsideBlockCount> Outside{};
+  std::size_t OutsideUsed = 0;
+  bool Consistent = true;  // every replacement is ASCII and no ASCII character is replaced
+};
+
+constexpr ReplacementTables BuildTables() {
+  ReplacementTables tables;
+  for (std::size_t i = 0; i < FullWidthChars.size(); ++i) {
+    const char16_t from = FullWidthChars[i];
+    const char16_t to = HalfWidthChars[i];
+    tables.Consistent = tables.Consistent && from > u'\x7F' && to >= u' ' && to < u'\x7F';
+    if (IsInBlock(from)) {
+      tables.Block[BlockIndex(from)] = to;
+    } else if (tables.OutsideUsed < OutsideBlockCount) {
+      tables.Outside[tables.OutsideUsed++] = {from, to};
+    } else {
+      tables.Consistent = false;
+    }
+  }
+  return tables;
+}
+
+constexpr ReplacementTables Tables = BuildTables();
+static_assert(Tables.Consistent && Tables.OutsideUsed == OutsideBlockCount,
+              "ASCII replacements only, and six characters outside the full-width block");
+
+// Returns the replacement of c, or c itself.
+constexpr char16_t HalfWidth(char16_t c) {
+  if (IsInBlock(c)) {
+    const char16_t to = Tables.Block[BlockIndex(c)];
+    return to != 0 ? to : c;
+  }
+  if (c < u'\u2018') return c;
+  for (const Replacement& replacement : Tables.Outside) {
+    if (replacement.From == c) return replacement.To;
+  }
+  return c;
+}
+
+static_assert(HalfWidth(u'Ｚ') == u'Z' && HalfWidth(u'。') == u'.' && HalfWidth(u'　') == u' ' &&
+              HalfWidth(u'＂') == u'＂' && HalfWidth(u'a') == u'a');
+
+}  // namespace
+
+void NormalizeCharacters(std::u16string& text) {
+  // Every replacement is ASCII and no ASCII character is replaced, so one pass over the text
+  // gives what replacing the table's characters one after another would.
+  for (char16_t& c : text) c = HalfWidth(c);
+}
+
+}  // namespace numbrel

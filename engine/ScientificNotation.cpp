@@ -1,0 +1,95 @@
+#include "engine/Rewrite.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/Lexical.h"
+
+namespace numbrel {
+namespace {
+
+// Returns text without its leading and trailing spaces, with A to Z in lower case.
+std::u16string LowerCaseTrimmed(std::u16string_view text) {
+  const std::size_t first = text.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(u' ');
+  std::u16string lowered(text.substr(first, last - first + 1));
+  for (char16_t& c : lowered) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return lowered;
+}
+
+// Expands the literals of a text from left to right in one pass. The expanded text is the
+// output so far followed by the source from copied_ on; the output ends in the ")" of the last
+// expansion, and what an expansion inserts holds no "e", so each search goes on in the source.
+class LiteralExpander {
+ public:
+  explicit LiteralExpander(std::u16string source) : source_(std::move(source)) {}
+
+  // Handles the next "e" of the source. Returns false when the scan has ended: no "e" is left,
+  // the "e" is the last character, or the literal was malformed (after raising its error).
+  bool ExpandNext(ErrorSink& errors);
+
+  // Returns the expanded text; the part after a malformed literal stays as it was.
+  std::u16string Finish() && {
+    output_.append(source_, copied_);
+    return std::move(output_);
+  }
+
+ private:
+  bool Expand(std::size_t e, ErrorSink& errors);
+
+  std::u16string source_;
+  std::u16string output_;
+  std::size_t copied_ = 0;  // the source before this position is in output_
+  std::size_t search_ = 0;  // where the search for the next "e" starts
+};
+
+bool LiteralExpander::ExpandNext(ErrorSink& errors) {
+  const std::size_t e = source_.find(u'e', search_);
+  if (e == std::u16string::npos || e + 1 == source_.size()) return false;
+  // The character before an "e" at copied_ is the ")" of the previous expansion.
+  if (e == copied_ || !IsNumberStart(source_[e - 1])) {
+    search_ = e + 1;  // the "e" belongs to a name
+    return true;
+  }
+  return Expand(e, errors);
+}
+
+// Replaces mantissa "e" exponent around the "e" at position e, which follows a digit or ".".
+bool LiteralExpander::Expand(std::size_t e, ErrorSink& errors) {
+  const char16_t first = source_[e + 1];
+  if (first != u'-' && first != u'+' && !IsNumberStart(first)) {
+    errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+    return false;
+  }
+  std::size_t mantissaBegin = e - 1;
+  while (mantissaBegin > copied_ && IsNumberStart(source_[mantissaBegin - 1])) --mantissaBegin;
+  std::size_t exponentEnd = e + 2;
+  while (exponentEnd < source_.size() && IsNumberStart(source_[exponentEnd])) ++exponentEnd;
+  const std::u16string_view text = source_;
+  const std::u16string_view mantissa = text.substr(mantissaBegin, e - mantissaBegin);
+  const std::u16string_view exponent = text.substr(e + 1, exponentEnd - e - 1);
+  if (exponent.find(u'.') != std::u16string_view::npos || mantissa == u".") {
+    errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+    return false;
+  }
+  output_.append(text.substr(copied_, e - copied_)).append(u"*(10^").append(exponent) += u')';
+  copied_ = exponentEnd;
+  search_ = exponentEnd;
+  return true;
+}
+
+}  // namespace
+
+void ExpandScientificNotation(std::u16string& s, ErrorSink& errors) {
+  LiteralExpander expander(LowerCaseTrimmed(s));
+  while (expander.ExpandNext(errors)) {
+  }
+  s = std::move(expander).Finish();
+}
+
+}  // namespace numbrel

@@ -1,0 +1,398 @@
+#include "engine/Rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Conversions.h"
+#include "engine/Lexical.h"
+
+namespace numbrel {
+namespace {
+
+class RecordingSink : public ErrorSink {
+ public:
+  void RaiseEvalError(EvalErrorCode code) override { Codes.push_back(static_cast<int>(code)); }
+  std::vector<int> Codes;
+};
+
+struct Case {
+  std::u16string Text;
+  std::u16string Expected;
+  std::vector<int> Codes;  // every code raised, in order
+};
+
+void ExpectRewrites(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    RecordingSink sink;
+    EXPECT_EQ(ToUtf8(RewriteExpression(c.Text, sink)), ToUtf8(c.Expected));
+    EXPECT_EQ(sink.Codes, c.Codes);
+  }
+}
+
+TEST(ExpandScientificNotationTest, ExpandsLiteralsAndRefusesMalformedOnes) {
+  const Case cases[] = {
+      {u"2.3e-3", u"2.3*(10^-3)", {}},
+      {u"2E5", u"2*(10^5)", {}},
+      {u"2e+3", u"2*(10^+3)", {}},
+      {u".5e2", u".5*(10^2)", {}},
+      {u"prod(2.3e-3,9,sin(0.4e-1),100e-10)", u"prod(2.3*(10^-3),9,sin(0.4*(10^-1)),100*(10^-10))", {}},
+      {u"1e2+3e4", u"1*(10^2)+3*(10^4)", {}},
+      {u"exp(1)+2e-3", u"exp(1)+2*(10^-3)", {}},
+      {u"et=5-100000e160", u"et=5-100000*(10^160)", {}},
+      {u"sec(1)*2e1", u"sec(1)*2*(10^1)", {}},
+      {u"x1e-1", u"x1*(10^-1)", {}},
+      {u"1.2.3e4", u"1.2.3*(10^4)", {}},
+      {u"2e-", u"2*(10^-)", {}},
+      {u"1e5e5", u"1*(10^5)e5", {}},  // the second "e" follows the ")" of the first literal
+      {u"2e", u"2e", {}},
+      {u"e", u"e", {}},
+      {u"  1e3  ", u"1*(10^3)", {}},
+      {u"  X + PI ", u"x + pi", {}},
+      {u"\t1e3 ", u"\t1*(10^3)", {}},  // only spaces are trimmed
+      {u"2ex", u"2ex", {5}},
+      {u"2e*3", u"2e*3", {5}},
+      {u"1e2.5", u"1e2.5", {5}},
+      {u"1e.5", u"1e.5", {5}},
+      {u".e5", u".e5", {5}},
+      {u"1e2+2ex+3e4", u"1*(10^2)+2ex+3e4", {5}},  // stops at the malformed literal
+      {u"", u"", {}},
+      {u"   ", u"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    RecordingSink sink;
+    std::u16string s = c.Text;
+    ExpandScientificNotation(s, sink);
+    EXPECT_EQ(ToUtf8(s), ToUtf8(c.Expected));
+    EXPECT_EQ(sink.Codes, c.Codes);
+  }
+}
+
+TEST(RewriteExpressionTest, ProducesTheCanonicalText) {
+  ExpectRewrites({
+      {u"1>=-2 AND FALSE", u"1>=-2&(0)", {}},
+      {u"---+---+++-+++3+(---(+------23))", u"0---+---+++-+++3+(0---(0+------23))", {}},
+      {u"2*3+5-sin(pi)+7/8-cOs(e)", u"2*3+5-sin(3.14159265358979)+7/8-cos(2.71828182845905)", {}},
+      {u"(f==1),3,5", u"(f==1),3,5", {}},
+      {u"pi==3", u"3.14159265358979==3", {}},
+      {u"pi=", u"3.14159265358979=", {}},  // a "=" at the very end is no assignment
+      {u"true", u"(0-1)", {}},
+      {u"-true", u"0-(0-1)", {}},
+      {u"PI", u"3.14159265358979", {}},
+      {u" e ", u"2.71828182845905", {}},
+      {u"sqrt(4)+log(e)", u"sqr(4)+ln(2.71828182845905)", {}},
+      {u"HSIN(1)+HARCSIN(2)", u"sh(1)+arsh(2)", {}},
+      {u"Permutation(5,2)+combination(5,2)+tg(1)+average(1,2)", u"perm(5,2)+comb(5,2)+tan(1)+mean(1,2)", {}},
+      {u"product(1)+factorial(3)+ator(1)+rtoa(1)+hcos(1)+htan(1)", u"prod(1)+fac(3)+angtorad(1)+radtoang(1)+ch(1)+th(1)", {}},
+      {u"harccos(1)+harctan(1)", u"arch(1)+arth(1)", {}},
+      {u"5 mod 3", u"5%3", {}},
+      {u"7 div 2", u"7\\2", {}},
+      {u"1 xor 2 eqv 3", u"1!2~3", {}},
+      {u"a or b", u"a|b", {}},
+      {u"x1or2", u"x1|2", {}},
+      {u"x_or_y+for+order", u"x_or_y+for+order", {}},
+      {u"(1)sin(2)", u"(1)sin(2)", {}},
+      {u"sin (1)", u"sin(1)", {}},
+      {u"-(2)", u"0-(2)", {}},
+      {u"max(1,-2)", u"max(1,-2)", {}},
+      {u"t=-1", u"t=-1", {}},
+      {u"(+1)*(-x)", u"(0+1)*(0-x)", {}},
+      {u"x_1+__x+.5+2.+1.111", u"x_1+__x+.5+2.+1.111", {}},
+      {u")+(", u")+(", {}},  // only the counts are compared
+      {u"2.3E-3*x", u"2.3*(10^-3)*x", {}},
+  });
+}
+
+TEST(RewriteExpressionTest, RemovesBlanksButKeepsLoneLineBreaks) {
+  ExpectRewrites({
+      {u"1\t2", u"12", {}},
+      {u" \t \r\n \t", u"", {}},
+      {u"a\nb", u"a\nb", {}},
+      {u"1\r\n+2", u"1+2", {}},
+      {u"1\r \n+2", u"1+2", {}},        // the spaces go first, then the CR LF pair they hid
+      {u"1\r\r\n\n2", u"1\r\n2", {}},   // pairs are removed in one scan from the left
+      {u"1\r\n\n2", u"1\n2", {}},
+      {u"(1)\t(2)", u"(1)(2)", {}},     // only spaces count between ")" and "("
+      {u"true\ttrue", u"(0-1)(0-1)", {}},
+  });
+}
+
+TEST(RewriteExpressionTest, SkipsSpacesBetweenDelimiters) {
+  ExpectRewrites({
+      {u"1 + (2)", u"1+(2)", {}},
+      {u"(1) + 2", u"(1)+2", {}},
+      {u"max(1, (2))", u"max(1,(2))", {}},
+      {u"x = (1)", u"x=(1)", {}},
+      {u"( )", u"()", {}},
+      {u"2 ( 3)", u"", {0}},
+      {u"(1) 2", u"", {0}},
+  });
+}
+
+TEST(RewriteExpressionTest, RefusesMalformedNamesAndGroups) {
+  ExpectRewrites({
+      {u"d=a-cis*6*h sin(pi/2+1)", u"", {0}},
+      {u"h sin(1)", u"", {0}},  // the glued-group test comes before the space test
+      {u"2(3)", u"", {0}},
+      {u"(2)3", u"", {0}},
+      {u"x(1)", u"", {0}},
+      {u"(a)b", u"", {0}},
+      {u"true(1)", u"", {0}},
+      {u"(1)(2)", u"", {0}},
+      {u") (", u"", {0}},
+      {u"(1+2", u"", {1}},
+      {u"sin(1))", u"", {1}},
+      {u"x 1 x=1.111*x 1 x", u"", {8}},
+      {u"1 2", u"", {8}},
+      {u"1x=9.5", u"", {4}},
+      {u"2x", u"", {4}},
+      {u"2abc", u"", {4}},
+      {u"pi=3", u"", {7}},
+      {u"e =5", u"", {7}},
+      {u"true=1", u"", {7}},
+      {u"inf", u"", {7}},
+      {u"2*eps", u"", {7}},
+      {u"1 + inf", u"", {7}},
+      {u"1.2.3", u"", {8}},
+      {u"x.y", u"", {8}},
+      {u"2.5x", u"", {8}},
+      {u"1.2.3e4", u"", {8}},
+      {u"_", u"", {8}},
+      {u"__1", u"", {8}},
+      {u"1_", u"", {8}},
+      {u"x$", u"", {8}},
+      {u"中", u"", {8}},
+      {u"x+{y}", u"", {8}},
+  });
+}
+
+TEST(RewriteExpressionTest, GoesOnAfterAScientificNotationError) {
+  ExpectRewrites({
+      {u"2ex", u"", {5, 4}},
+      {u"2e*3", u"", {5, 4}},
+      {u"1e.5", u"", {5, 8}},
+      {u"x2e*3", u"x2e*3", {5}},
+      {u"(x2e*3", u"", {5, 1}},
+  });
+}
+
+std::u16string Repeat(std::u16string_view part, int times) {
+  std::u16string text;
+  for (int i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+TEST(RewriteExpressionTest, RewritesLinesBeyondSixteenBitLengths) {
+  const std::u16string text = Repeat(u"TRUE + 2e3 * ( pi ) - x mod ", 5000) + u"y";
+  const std::u16string expected = Repeat(u"(0-1)+2*(10^3)*(3.14159265358979)-x%", 5000) + u"y";
+  RecordingSink sink;
+  EXPECT_EQ(RewriteExpression(text, sink), expected);
+  EXPECT_TRUE(sink.Codes.empty());
+
+  RecordingSink unbalanced;
+  EXPECT_EQ(RewriteExpression(Repeat(u"(", 70000) + Repeat(u")", 69999), unbalanced), u"");
+  EXPECT_EQ(unbalanced.Codes, std::vector<int>{1});
+}
+
+// A literal reading of the rewriting, restarts and all, to compare the one-pass one with.
+namespace reference {
+
+constexpr std::u16string_view ConstantList = u"{true},{false},{e},{pi},{inf},{eps}";
+
+std::u16string Trim(std::u16string_view text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && text[first] == u' ') ++first;
+  while (last > first && text[last - 1] == u' ') --last;
+  return std::u16string(text.substr(first, last - first));
+}
+
+void LowerCase(std::u16string& s) {
+  for (char16_t& c : s) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+}
+
+void ReplaceAll(std::u16string& s, std::u16string_view what, std::u16string_view with) {
+  std::u16string out;
+  std::size_t p = 0;
+  for (std::size_t hit = s.find(what); hit != std::u16string::npos; hit = s.find(what, p)) {
+    out.append(s, p, hit - p).append(with);
+    p = hit + what.size();
+  }
+  s = out + s.substr(p);
+}
+
+void Scientific(std::u16string& s, ErrorSink& errors) {
+  s = Trim(s);
+  LowerCase(s);
+  std::size_t p = 0;
+  for (;;) {
+    const std::size_t i = s.find(u'e', p);
+    if (i == std::u16string::npos || i == s.size() - 1) return;
+    if (i == 0 || !IsNumberStart(s[i - 1])) {
+      p = i + 1;
+      continue;
+    }
+    const char16_t c = s[i + 1];
+    if (c != u'-' && c != u'+' && !IsNumberStart(c)) return errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+    std::size_t m = i - 1;
+    while (m > 0 && IsNumberStart(s[m - 1])) --m;
+    std::size_t x = i + 2;
+    while (x < s.size() && IsNumberStart(s[x])) ++x;
+    const std::u16string mantissa = s.substr(m, i - m);
+    const std::u16string exponent = s.substr(i + 1, x - i - 1);
+    if (exponent.find(u'.') != std::u16string::npos || mantissa == u".") {
+      return errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+    }
+    s.replace(m, x - m, mantissa + u"*(10^" + exponent + u")");
+    p = i;
+  }
+}
+
+void WordOperators(std::u16string& s) {
+  const std::u16string_view words[][2] = {{u"and", u"&"}, {u"xor", u"!"}, {u"eqv", u"~"},
+                                          {u"mod", u"%"}, {u"div", u"\\"}, {u"or", u"|"}};
+  std::size_t p = 0;
+  while (p < s.size()) {
+    if (!IsNameStart(s[p])) {
+      ++p;
+      continue;
+    }
+    std::size_t q = p;
+    while (q < s.size() && IsNameStart(s[q])) ++q;
+    const auto* word = std::find_if(std::begin(words), std::end(words),
+                                    [&](const auto& w) { return s.compare(p, q - p, w[0]) == 0; });
+    if (word == std::end(words)) {
+      p = q;
+      continue;
+    }
+    s.replace(p, q - p, (*word)[1]);
+    p = 0;
+  }
+}
+
+const std::u16string_view Replacements[][2] = {
+    {u"permutation", u"perm"}, {u"combination", u"comb"}, {u"true", u"(-1)"}, {u"false", u"(0)"},
+    {u"pi", u"3.14159265358979"}, {u"e", u"2.71828182845905"}, {u"hsin", u"sh"}, {u"hcos", u"ch"},
+    {u"htan", u"th"}, {u"harcsin", u"arsh"}, {u"harccos", u"arch"}, {u"harctan", u"arth"},
+    {u"log", u"ln"}, {u"sqrt", u"sqr"}, {u"tg", u"tan"}, {u"average", u"mean"},
+    {u"product", u"prod"}, {u"factorial", u"fac"}, {u"ator", u"angtorad"}, {u"rtoa", u"radtoang"}};
+
+// Tests the item [b, e) of s; returns an error code, -1 to skip it, or -2 when it was replaced.
+int TestItem(std::u16string& s, std::size_t b, std::size_t e) {
+  const std::u16string t = Trim(s.substr(b, e - b));
+  if (t == u"inf" || t == u"eps") return 7;
+  if (ConstantList.find(u"{" + t + u"}") != std::u16string_view::npos && e < s.size() &&
+      s[e] == u'=' && e + 1 < s.size() && s[e + 1] != u'=') {
+    return 7;
+  }
+  if (s.substr(b, e - b).find_first_not_of(u' ') == std::u16string::npos) return -1;
+  if (!IsFunctionName(t) && ((e < s.size() && s[e] == u'(') || (b > 0 && s[b - 1] == u')'))) return 0;
+  if (t.find(u' ') != std::u16string::npos) return 8;
+  if (IsNumericText(t)) return -1;
+  if (t.find(u'.') != std::u16string::npos) return 8;
+  for (const char16_t c : t) {
+    if (!IsNameStart(c) && !IsNumberStart(c)) return 8;
+  }
+  if (std::none_of(t.begin(), t.end(), [](char16_t c) { return IsNameStart(c) && c != u'_'; })) return 8;
+  for (const auto& r : Replacements) {
+    if (t == r[0]) {
+      s.replace(b, e - b, r[1]);
+      return -2;
+    }
+  }
+  return IsDigit(t[0]) ? 4 : -1;
+}
+
+int Items(std::u16string& s) {
+  std::size_t b = 0;
+  while (b < s.size()) {
+    if (IsTokenEnd(s[b])) {
+      ++b;
+      continue;
+    }
+    std::size_t e = b;
+    while (e < s.size() && !IsTokenEnd(s[e])) ++e;
+    const int verdict = TestItem(s, b, e);
+    if (verdict >= 0) return verdict;
+    b = verdict == -2 ? 0 : e;
+  }
+  return -1;
+}
+
+std::u16string Fail(ErrorSink& errors, int code) {
+  errors.RaiseEvalError(static_cast<EvalErrorCode>(code));
+  return u"";
+}
+
+std::u16string Rewrite(std::u16string s, ErrorSink& errors) {
+  LowerCase(s);
+  Scientific(s, errors);
+  WordOperators(s);
+  std::u16string noSpaces = s;
+  ReplaceAll(noSpaces, u" ", u"");
+  if (noSpaces.find(u")(") != std::u16string::npos) return Fail(errors, 0);
+  if (const int code = Items(s); code >= 0) return Fail(errors, code);
+  ReplaceAll(s, u" ", u"");
+  ReplaceAll(s, u"\t", u"");
+  ReplaceAll(s, u"\r\n", u"");
+  if (std::count(s.begin(), s.end(), u'(') != std::count(s.begin(), s.end(), u')')) {
+    return Fail(errors, 1);
+  }
+  std::u16string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((s[i] == u'+' || s[i] == u'-') && (i == 0 || s[i - 1] == u'(')) out += u'0';
+    out += s[i];
+  }
+  return out;
+}
+
+}  // namespace reference
+
+TEST(RewriteExpressionTest, AgreesWithALiteralReadingOnRandomLines) {
+  const std::array<std::u16string_view, 53> fragments = {
+      u"a", u"x", u"X1", u"e", u"E", u"and", u"AND", u"or", u"Or", u"xor", u"mod", u"div", u"eqv",
+      u"pi", u"PI", u"true", u"false", u"inf", u"eps", u"sin", u"log", u"sqrt", u"h", u"_",
+      u"1", u"2", u"0", u".", u"5", u"1e", u"e-", u"2e+3", u"e.", u"1.5", u" ", u"  ", u"\t",
+      u"\r", u"\n", u"\r\n", u"+", u"-", u"*", u"^", u"=", u"==", u",", u"(", u")", u"(", u")", u"$", u"中"};
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
+  std::uniform_int_distribution<int> length(1, 9);
+  std::set<int> firstCodes;
+  int rewritten = 0;
+  for (int line = 0; line < 5000; ++line) {
+    std::u16string text;
+    for (int n = length(random); n > 0; --n) text += fragments[pick(random)];
+    SCOPED_TRACE(ToUtf8(text));
+    RecordingSink fast;
+    RecordingSink literal;
+    const std::u16string expected = reference::Rewrite(text, literal);
+    ASSERT_EQ(ToUtf8(RewriteExpression(text, fast)), ToUtf8(expected));
+    ASSERT_EQ(fast.Codes, literal.Codes);
+    std::u16string expanded = text;
+    std::u16string expandedLiterally = text;
+    RecordingSink fastStep;
+    RecordingSink literalStep;
+    ExpandScientificNotation(expanded, fastStep);
+    reference::Scientific(expandedLiterally, literalStep);
+    ASSERT_EQ(ToUtf8(expanded), ToUtf8(expandedLiterally));
+    ASSERT_EQ(fastStep.Codes, literalStep.Codes);
+    if (!literal.Codes.empty()) firstCodes.insert(literal.Codes.front());
+    if (literal.Codes.empty() && !expected.empty()) ++rewritten;
+  }
+  // The lines must reach every error of the rewriting and pass often enough to compare texts.
+  EXPECT_EQ(firstCodes, (std::set<int>{0, 1, 4, 5, 7, 8}));
+  EXPECT_GT(rewritten, 500);
+}
+
+}  // namespace
+}  // namespace numbrel
