@@ -121,6 +121,10 @@ void AppendNumber(std::u16string& out, double x, bool signedForm) {
   }
 }
 
+constexpr std::array<double, 24> PowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23};
+
 constexpr bool IsSpace(char16_t c) { return c == u' '; }
 constexpr bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -186,11 +190,37 @@ NumberForm ScanNumberForm(std::u16string_view text) {
   return form;
 }
 
+// Reads a short plain decimal exactly: with at most 15 digits the mantissa is an exact double,
+// and so is 10^k for k <= 22, so one division gives the correctly rounded value.
+bool TryConvertShort(std::u16string_view digits, double& value) {
+  if (digits.size() > 16) return false;
+  std::uint64_t mantissa = 0;
+  std::size_t count = 0;
+  std::size_t fraction = 0;
+  bool seenPoint = false;
+  for (const char16_t c : digits) {
+    if (c == u'.') {
+      seenPoint = true;
+      continue;
+    }
+    if (!IsAsciiDigit(c)) return false;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - u'0');
+    ++count;
+    if (seenPoint) ++fraction;
+  }
+  if (count > 15) return false;
+  value = static_cast<double>(mantissa) / PowersOfTen[fraction];
+  return true;
+}
+
 // Converts a scanned number form; the form is known to be well made.
 Converted<double> ConvertForm(std::u16string_view text, const NumberForm& form) {
   std::size_t start = 0;
   if (text[0] == u'+' || text[0] == u'-') start = 1;
   const std::size_t length = form.Length - start;
+  if (double shortValue = 0; TryConvertShort(text.substr(start, length), shortValue)) {
+    return {form.Negative ? -shortValue : shortValue, ConversionStatus::Ok};
+  }
   char small[128];
   std::string large;
   char* buffer = small;
@@ -223,9 +253,6 @@ std::u16string_view TrimSpaces(std::u16string_view text) {
   return text.substr(first, last - first);
 }
 
-constexpr std::array<double, 24> PowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23};
 
 // The nearest integer to y, ties to even, independent of the rounding mode.
 double RoundHalfEven(double y) {

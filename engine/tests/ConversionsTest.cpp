@@ -5,7 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace numbrel {
 namespace {
@@ -89,6 +92,23 @@ TEST(TextToNumberTest, ReadsTheNearestDouble) {
   EXPECT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(u"2.71828182845905").Value), 0x4005BF0A8B145774u);
   EXPECT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(u"9.88131291682493E-14").Value), 0x3D3BD03C81406979u);
   EXPECT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(u"1.79769313486231E+308").Value), 0x7FEFFFFFFFFFFFE2u);
+}
+
+TEST(TextToNumberTest, AgreesWithTheCLibraryOnRandomDecimals) {
+  std::mt19937 random(12345);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const int digits = 1 + static_cast<int>(random() % 20);
+    const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 4 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+    SCOPED_TRACE(text);
+    const std::u16string wide(text.begin(), text.end());
+    EXPECT_EQ(TextToNumber(wide).Value, std::strtod(text.c_str(), nullptr));
+  }
 }
 
 TEST(LeadingNumberTest, ReadsTheLongestNumberPrefixAndNeverFails) {
