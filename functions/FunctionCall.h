@@ -1,0 +1,33 @@
+#pragma once
+// What one running function call can do: checked primitive steps, domain errors and the
+// engine's random generator.
+
+#include "engine/FunctionSeam.h"
+#include "functions/Trap.h"
+
+namespace numbrel {
+
+/// One application of a function. The trap's steps decide whether the call fails; domain
+/// errors are reported at once and the call goes on.
+class FunctionCall : public Trap {
+ public:
+  explicit FunctionCall(FunctionEnvironment& environment) : environment_(environment) {}
+
+  /// Reports error code 5. Nothing is reported once a step has failed, since the failure has
+  /// already ended the call.
+  void RaiseDomainError() {
+    if (!Failed()) environment_.Errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+  }
+
+  RandomState& Random() { return environment_.Random; }
+
+  /// Ends the call at once: the value stays as it came in and is not rounded.
+  void EndAtOnce() { endedAtOnce_ = true; }
+  [[nodiscard]] bool EndedAtOnce() const { return endedAtOnce_; }
+
+ private:
+  FunctionEnvironment& environment_;
+  bool endedAtOnce_ = false;
+};
+
+}  // namespace numbrel

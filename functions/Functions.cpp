@@ -1,0 +1,47 @@
+#include "functions/Functions.h"
+
+#include "engine/Conversions.h"
+#include "functions/FunctionCall.h"
+#include "functions/ListFunctions.h"
+#include "functions/OneArgument.h"
+
+namespace numbrel {
+namespace {
+
+class StandardDispatcher final : public FunctionDispatcher {
+ public:
+  void ApplyFunction(FunctionId function, double& value, FunctionEnvironment& env) const override;
+};
+
+// Returns the function's result for argument x; the call records any failure.
+double Dispatch(FunctionId function, double x, const std::vector<ArgumentItem>* arguments,
+                FunctionCall& call) {
+  if (arguments == nullptr) {
+    call.Fail(Outcome::Failure);
+    return x;
+  }
+  double result = x;
+  if (arguments->size() == 1) ApplyOneArgumentFunction(function, result, call);
+  ApplyListFunction(function, *arguments, result, call);
+  return result;
+}
+
+void StandardDispatcher::ApplyFunction(FunctionId function, double& value,
+                                       FunctionEnvironment& env) const {
+  FunctionCall call(env);
+  const double result = Dispatch(function, value, env.Arguments, call);
+  if (call.Failed()) {
+    env.Errors.RaiseEvalError(call.Code());
+    return;
+  }
+  if (call.EndedAtOnce()) return;
+  value = IsRoundingOn(env.ApproximateBit) ? RoundDecimal(result, env.ApproximateBit) : result;
+}
+
+constexpr StandardDispatcher Standard{};
+
+}  // namespace
+
+const FunctionDispatcher& StandardFunctions() { return Standard; }
+
+}  // namespace numbrel

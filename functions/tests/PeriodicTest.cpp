@@ -1,0 +1,85 @@
+#include "functions/tests/FunctionTestSupport.h"
+
+namespace numbrel {
+namespace {
+
+using PeriodicTest = FunctionTest;
+
+TEST_F(PeriodicTest, GivesExactValuesAtQuarterTurns) {
+  ExpectResults({
+      {"sin(pi)", "0", -1},
+      {"cos(pi/2)", "0", -1},
+      {"tan(pi)", "0", -1},
+      {"cot(pi/2)", "0", -1},
+      {"sin(100000*PI)", "0", -1},
+      {"sin(1000000000*pi)", "0", -1},
+      {"tan(pi/2)", "Inf", -1},
+      {"tan(5*pi/2)", "Inf", -1},
+      {"tan(3*pi/2)", "-Inf", -1},
+      {"tan(-pi/2)", "-Inf", -1},
+      {"tan(5099*pi/2)", "-Inf", -1},
+      {"cot(0)", "Inf", -1},
+      {"cot(2*pi)", "Inf", -1},
+      {"cot(4*pi)", "Inf", -1},
+      {"cot(10002*pi)", "Inf", -1},
+      {"cot(pi)", "-Inf", -1},
+      {"cot(-pi)", "-Inf", -1},
+      {"cot(6*pi)", "-Inf", -1},
+      {"min(1,2,3,5.9,7,1,0,sin(pi)-1)", "-1", -1},
+  });
+}
+
+// The tests look at the 15-digit text of the argument, within 1e-7 half turns.
+TEST_F(PeriodicTest, AppliesTheToleranceToTheArgumentText) {
+  ExpectResults({
+      {"sin(0.0000001)", "0", -1},
+      {"sin(3.1415926)", "0", -1},
+      {"sin(0.0000002)", "1.99999999999999E-07", -1},
+      {"cos(pi+0.0000001)", "-0.999999999999995", -1},  // no rule for cos at multiples of pi
+      {"cos(pi/2+0.0000001)", "0", -1},
+      {"cos(pi/2+0.000001)", "-9.99999998302022E-07", -1},
+  });
+}
+
+TEST_F(PeriodicTest, ComputesThePlainFunctionElsewhere) {
+  ExpectResults({
+      {"sin(1)", "0.841470984807897", -1},
+      {"cos(1)", "0.54030230586814", -1},
+      {"tan(1)", "1.5574077246549", -1},
+      {"cot(1)", "0.642092615934331", -1},
+      {"cos(pi)", "-1", -1},
+      {"2*3+5-sin(pi)+7/8-cOs(e)", "12.786733914787", -1},
+      {"２*３＋5－ｓiｎ（ｐｉ）+7／8-cＯs(e)", "12.786733914787", -1},
+  });
+}
+
+TEST_F(PeriodicTest, LeavesSecantAndCosecantWithoutAnExactRule) {
+  ExpectResults({
+      {"sec(pi/2)", "618986325617924", -1},
+      {"csc(pi)", "309493162808962", -1},
+      {"csc(0)", "Inf", -1},
+  });
+}
+
+TEST_F(PeriodicTest, ReportsPolesAsTheLargestNumber) {
+  Eval("tan(pi/2)");
+  EXPECT_EQ(engine.NumericalResult(), InfValue);
+  Eval("tan(-pi/2)");
+  EXPECT_EQ(engine.NumericalResult(), -InfValue);
+  engine.SetApproximateBit(2);
+  EXPECT_EQ(Eval("cot(0)"), "Inf");
+  EXPECT_EQ(engine.NumericalResult(), InfValue);
+}
+
+TEST_F(PeriodicTest, OverflowsWhenTheHalfTurnsLeaveThe32BitRange) {
+  ExpectResults({{"sin(10000000000*pi)", "Error", 6}, {"tan(1e300)", "Error", 6}});
+  ExpectAssigned({{"a=cos(10000000000*pi)", "31415926535.8979", 6}});
+}
+
+// An infinite variable has the text "Inf", which is no number.
+TEST_F(PeriodicTest, FailsOnAnArgumentThatIsNoNumber) {
+  ExpectResults({{"b=1e308*10", "Error", 6}, {"sin(b)", "Error", 9}, {"cot(b)", "Error", 9}});
+}
+
+}  // namespace
+}  // namespace numbrel
