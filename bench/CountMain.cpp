@@ -1,0 +1,68 @@
+// numbrel-bench-count ENGINE N: evaluates the first N expression lines of the corpus once,
+// with ENGINE "numbrel" or "muparser", and prints how many gave an error. Every run reads and
+// converts the whole corpus, so that the instruction counts of two runs under callgrind differ
+// by the evaluations alone.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "bench/BenchInput.h"
+#include "bench/NumbrelRunner.h"
+#ifdef NUMBREL_BENCH_HAVE_MUPARSER
+#include "bench/MuparserRunner.h"
+#endif
+
+namespace numbrel::bench {
+namespace {
+
+template <typename Line>
+std::vector<Line> FirstLines(const std::vector<Line>& lines, std::size_t count) {
+  const std::size_t kept = count < lines.size() ? count : lines.size();
+  return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kept)};
+}
+
+int CountNumbrel(const Corpus& corpus, std::size_t count) {
+  const std::vector<std::u16string> all = ToUtf16Lines(corpus.Expressions);
+  const std::vector<std::u16string> lines = FirstLines(all, count);
+  NumbrelRunner runner;
+  runner.EvaluateAll(ToUtf16Lines(corpus.AssignmentLines));
+  const std::size_t errors = runner.EvaluateAll(lines);
+  std::printf("engine=numbrel lines=%zu errors=%zu\n", lines.size(), errors);
+  return 0;
+}
+
+int CountMuparser([[maybe_unused]] const Corpus& corpus, [[maybe_unused]] std::size_t count) {
+#ifdef NUMBREL_BENCH_HAVE_MUPARSER
+  const std::vector<std::string> lines = FirstLines(corpus.Expressions, count);
+  MuparserRunner runner(corpus.Variables);
+  const std::size_t errors = runner.EvaluateAll(lines);
+  std::printf("engine=muparser lines=%zu errors=%zu checksum=%.17g\n", lines.size(), errors,
+              runner.Checksum());
+  return 0;
+#else
+  std::fprintf(stderr, "built without muparser\n");
+  return 3;
+#endif
+}
+
+}  // namespace
+}  // namespace numbrel::bench
+
+int main(int argc, char** argv) {
+  using namespace numbrel::bench;
+  const std::string_view engine = argc == 3 ? argv[1] : "";
+  if (engine != "numbrel" && engine != "muparser") {
+    std::fprintf(stderr, "usage: %s numbrel|muparser LINES\n", argv[0]);
+    return 2;
+  }
+  const std::size_t count = std::strtoull(argv[2], nullptr, 10);
+  const std::string directory = CorpusDirectory();
+  const auto corpus = engine == "numbrel" ? ReadNumbrelCorpus(directory)
+                                          : ReadMuparserCorpus(directory);
+  if (!corpus) {
+    std::fprintf(stderr, "corpus not found in %s\n", directory.c_str());
+    return 4;
+  }
+  return engine == "numbrel" ? CountNumbrel(*corpus, count) : CountMuparser(*corpus, count);
+}
