@@ -29,29 +29,67 @@ int ParseExponent(const char* first, const char* last) {
   return sign * value;
 }
 
-// Takes the correctly rounded 17-digit form, then rounds it half away from zero to 15 digits.
-DecimalDigits Decompose(double magnitude) {
-  char buffer[40];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                 std::chars_format::scientific, 16).ptr;
-  DecimalDigits result;
-  result.Digits[0] = buffer[0];
-  std::memcpy(&result.Digits[1], buffer + 2, 16);
-  const char* e = static_cast<const char*>(std::memchr(buffer, 'e', static_cast<std::size_t>(end - buffer)));
-  result.Exponent = ParseExponent(e + 1, end);
-  int count = 15;
-  if (result.Digits[15] >= '5') {
+// Rounds digits[0..15) half away from zero when roundUp is set, carrying into the exponent.
+void RoundAtFifteen(DecimalDigits& result, bool roundUp) {
+  if (roundUp) {
     int i = 14;
-    while (i >= 0 && result.Digits[i] == '9') result.Digits[i--] = '0';
+    while (i >= 0 && result.Digits[static_cast<std::size_t>(i)] == '9') {
+      result.Digits[static_cast<std::size_t>(i--)] = '0';
+    }
     if (i < 0) {
       result.Digits[0] = '1';
       ++result.Exponent;
     } else {
-      ++result.Digits[i];
+      ++result.Digits[static_cast<std::size_t>(i)];
     }
   }
-  while (count > 1 && result.Digits[count - 1] == '0') --count;
+  int count = 15;
+  while (count > 1 && result.Digits[static_cast<std::size_t>(count - 1)] == '0') --count;
   result.Count = count;
+}
+
+// Reads the digits and exponent of a scientific form "d.ddde+XX" (or "de+XX").
+int SplitScientific(const char* buffer, const char* end, DecimalDigits& result) {
+  const char* e = static_cast<const char*>(std::memchr(buffer, 'e', static_cast<std::size_t>(end - buffer)));
+  int count = 0;
+  for (const char* p = buffer; p != e; ++p) {
+    if (*p != '.') result.Digits[static_cast<std::size_t>(count++)] = *p;
+  }
+  result.Exponent = ParseExponent(e + 1, end);
+  return count;
+}
+
+// The correctly rounded 17-digit form, rounded half away from zero to 15 digits.
+DecimalDigits DecomposeFrom17(double magnitude) {
+  char buffer[40];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                 std::chars_format::scientific, 16).ptr;
+  DecimalDigits result;
+  SplitScientific(buffer, end, result);
+  RoundAtFifteen(result, result.Digits[15] >= '5');
+  return result;
+}
+
+// Takes the correctly rounded 17-digit form, then rounds it half away from zero to 15 digits.
+// The shortest round-trip form, which is much cheaper to produce, lies within about 11 units
+// of the 17th digit of that form (for normal numbers), and a 17-digit shortest form is that form itself. So the
+// shortest form decides, unless it has 16 digits and its 16th digit lies near the half.
+DecimalDigits Decompose(double magnitude) {
+  // Subnormal numbers carry fewer bits, so their shortest form may stand further off.
+  if (magnitude < std::numeric_limits<double>::min()) return DecomposeFrom17(magnitude);
+  char buffer[40];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                 std::chars_format::scientific).ptr;
+  DecimalDigits result;
+  result.Digits.fill('0');
+  const int count = SplitScientific(buffer, end, result);
+  if (count <= 15) {
+    RoundAtFifteen(result, false);
+    return result;
+  }
+  const char sixteenth = result.Digits[15];
+  if (count == 16 && sixteenth >= '3' && sixteenth <= '6') return DecomposeFrom17(magnitude);
+  RoundAtFifteen(result, sixteenth >= '5');
   return result;
 }
 

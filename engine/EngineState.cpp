@@ -35,9 +35,9 @@ struct EngineState::Impl {
 
   VariableTable Variables;
   Tokenizer Tokens;
-  std::vector<ArgumentItem> ArgumentList;
+  ArgumentList Arguments;
   bool HasArgumentList = false;
-  std::vector<ArgumentItem> OpenItems;
+  std::vector<double> OpenItems;
   RandomState Random;
   // The listing is built when it is read: it stands for the table as the last evaluation that
   // reached the evaluator left it, and the table changes only in such evaluations.
@@ -117,7 +117,7 @@ std::u16string EngineState::Evaluate(std::u16string_view head) {
     return std::u16string(ErrorResult);
   }
   EvaluationContext context{impl.Tokens,        impl.Variables, *this,       functions_,
-                            impl.ArgumentList,  impl.HasArgumentList,       impl.OpenItems,
+                            impl.Arguments,     impl.HasArgumentList,       impl.OpenItems,
                             impl.Random,        approximateBit_};
   Evaluator evaluator(context);
   const double value = evaluator.Evaluate();

@@ -29,11 +29,6 @@ bool IsPowerOperator(Delimiter d) { return d == Delimiter::Power; }
 
 double Truth(bool value) { return value ? -1.0 : 0.0; }
 
-ArgumentItem MakeItem(double value) {
-  const Converted<double> rounded = RoundToTextDigits(value);
-  return ArgumentItem{rounded.Value, rounded.Status};
-}
-
 }  // namespace
 
 double Evaluator::Evaluate() {
@@ -47,9 +42,9 @@ double Evaluator::Evaluate() {
 void Evaluator::EvalComma(double& slot) {
   EvalAssignment(slot);
   if (abandoned_) return;
-  std::vector<ArgumentItem>& items = context_.OpenItems;
+  std::vector<double>& items = context_.OpenItems;
   const std::size_t first = items.size();
-  items.push_back(MakeItem(slot));
+  items.push_back(slot);
   double right = 0;
   while (context_.Tokens.CurrentDelimiter() == Delimiter::Comma) {
     double left = slot;
@@ -58,9 +53,9 @@ void Evaluator::EvalComma(double& slot) {
     if (abandoned_) return;
     ApplyBinaryOperator(Delimiter::Comma, left, right);
     slot = left;
-    items.push_back(MakeItem(slot));
+    items.push_back(slot);
   }
-  context_.ArgumentList.assign(items.begin() + static_cast<std::ptrdiff_t>(first), items.end());
+  context_.Arguments.Assign(items.data() + first, items.data() + items.size());
   context_.HasArgumentList = true;
   items.resize(first);
 }
@@ -291,7 +286,7 @@ bool Evaluator::OperatePower(double& left, double right) {
 
 void Evaluator::ApplyFunction(FunctionId function, double& value) {
   if (context_.Functions == nullptr) return;
-  FunctionEnvironment environment{context_.HasArgumentList ? &context_.ArgumentList : nullptr,
+  FunctionEnvironment environment{context_.HasArgumentList ? &context_.Arguments : nullptr,
                                   context_.ApproximateBit, context_.Random, context_.Errors};
   context_.Functions->ApplyFunction(function, value, environment);
 }

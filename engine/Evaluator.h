@@ -19,10 +19,11 @@ struct EvaluationContext {
   ErrorSink& Errors;
   const FunctionDispatcher* Functions;
   /// The items of the most recently finished comma expression; outlives evaluations.
-  std::vector<ArgumentItem>& ArgumentList;
+  numbrel::ArgumentList& Arguments;
   bool& HasArgumentList;
-  /// Working storage for the items of comma expressions still open; empty between evaluations.
-  std::vector<ArgumentItem>& OpenItems;
+  /// Working storage for the item values of comma expressions still open; empty between
+  /// evaluations.
+  std::vector<double>& OpenItems;
   RandomState& Random;
   std::int32_t ApproximateBit;
 };

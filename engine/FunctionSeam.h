@@ -28,6 +28,38 @@ inline double LeadingValue(const ArgumentItem& item) {
   return item.Status == ConversionStatus::Failure ? 0.0 : item.Value;
 }
 
+/// The items of a comma expression. The evaluator records each item's value as it is; the
+/// 15-digit values are worked out the first time an item is read, since most lists (a group
+/// of one item, the arguments of a one-argument function) are never read item by item.
+class ArgumentList {
+ public:
+  void Assign(const double* first, const double* last) {
+    raw_.assign(first, last);
+    rounded_ = false;
+  }
+  std::size_t size() const { return raw_.size(); }
+  bool empty() const { return raw_.empty(); }
+  /// Returns item index (0-based, below size()) as its 15-digit text reads back.
+  const ArgumentItem& operator[](std::size_t index) const {
+    if (!rounded_) Round();
+    return items_[index];
+  }
+
+ private:
+  void Round() const {
+    items_.resize(raw_.size());
+    for (std::size_t i = 0; i < raw_.size(); ++i) {
+      const Converted<double> rounded = RoundToTextDigits(raw_[i]);
+      items_[i] = ArgumentItem{rounded.Value, rounded.Status};
+    }
+    rounded_ = true;
+  }
+
+  std::vector<double> raw_;
+  mutable std::vector<ArgumentItem> items_;
+  mutable bool rounded_ = false;
+};
+
 /// The state of an engine's pseudo-random generator. It lives in the engine instance and
 /// outlives evaluations; only the function library interprets it.
 struct RandomState {
@@ -40,7 +72,7 @@ struct RandomState {
 struct FunctionEnvironment {
   /// The items of the comma expression that has just closed; null before the engine's first
   /// comma expression has finished.
-  const std::vector<ArgumentItem>* Arguments = nullptr;
+  const ArgumentList* Arguments = nullptr;
   std::int32_t ApproximateBit = -1;
   RandomState& Random;
   ErrorSink& Errors;

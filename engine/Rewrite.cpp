@@ -57,39 +57,46 @@ static_assert(NameReplacements.size() == FunctionAliases.size() + 4 && ReplacesE
 static_assert(NoReplacementIsReplaced(), "replacement texts are final");
 
 std::u16string_view TrimSpaces(std::u16string_view text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && text[first] == u' ') ++first;
+  while (last > first && text[last - 1] == u' ') --last;
+  return text.substr(first, last - first);
 }
 
-bool Contains(std::u16string_view text, char16_t c) {
-  return text.find(c) != std::u16string_view::npos;
-}
-
-// Appends a letter run, or the symbol of the word operator that it is.
-void AppendLetterRun(std::u16string& out, std::u16string_view run) {
-  const auto word = std::find_if(WordOperators.begin(), WordOperators.end(),
-                                 [run](const WordOperator& entry) { return entry.Word == run; });
-  if (word != WordOperators.end()) out += word->Symbol; else out += run;
+// Returns the symbol of the word operator that run is, or 0.
+char16_t WordOperatorSymbol(std::u16string_view run) {
+  if (run.size() < 2 || run.size() > 3) return 0;
+  for (const WordOperator& entry : WordOperators) {
+    if (entry.Word == run) return entry.Symbol;
+  }
+  return 0;
 }
 
 // Word operators. A replacement puts a delimiter, which is no letter, where a whole letter run
-// stood, so the runs around it stay as they were: one pass replaces every word.
-std::u16string ReplaceWordOperators(std::u16string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  std::size_t p = 0;
-  while (p < s.size()) {
-    if (!IsNameStart(s[p])) {
-      out += s[p++];
+// stood, so the runs around it stay as they were: one pass replaces every word. Every word is
+// longer than its symbol, so the text is rewritten in place.
+void ReplaceWordOperators(std::u16string& s) {
+  char16_t* const text = s.data();
+  const std::size_t size = s.size();
+  std::size_t read = 0;
+  std::size_t write = 0;
+  while (read < size) {
+    if (!IsNameStart(text[read])) {
+      text[write++] = text[read++];
       continue;
     }
-    std::size_t runEnd = p;
-    while (runEnd < s.size() && IsNameStart(s[runEnd])) ++runEnd;
-    AppendLetterRun(out, s.substr(p, runEnd - p));
-    p = runEnd;
+    std::size_t runEnd = read;
+    while (runEnd < size && IsNameStart(text[runEnd])) ++runEnd;
+    const char16_t symbol = WordOperatorSymbol({text + read, runEnd - read});
+    if (symbol != 0) {
+      text[write++] = symbol;
+    } else {
+      while (read < runEnd) text[write++] = text[read++];
+    }
+    read = runEnd;
   }
-  return out;
+  s.resize(write);
 }
 
 // Returns true when ")" and "(" meet with nothing but spaces between them.
@@ -122,37 +129,73 @@ bool IsGluedToGroup(std::u16string_view s, std::size_t begin, std::size_t end) {
   return (end < s.size() && s[end] == u'(') || (begin > 0 && s[begin - 1] == u')');
 }
 
-// Returns true when name holds only letters, digits and "_", and at least one letter.
-bool IsWellFormedName(std::u16string_view name) {
-  bool hasLetter = false;
-  for (const char16_t c : name) {
-    if (!IsNameStart(c) && !IsNumberStart(c)) return false;
-    hasLetter = hasLetter || (IsNameStart(c) && c != u'_');
+// What one scan of an item's characters found.
+struct ItemShape {
+  bool HasSpace = false;
+  bool HasPoint = false;
+  bool AllNameCharacters = true;  // every character a letter, digit, "_" or "."
+  bool HasLetter = false;         // a letter other than "_"
+};
+
+ItemShape ShapeOf(std::u16string_view t) {
+  ItemShape shape;
+  for (const char16_t c : t) {
+    if (c == u' ') {
+      shape.HasSpace = true;
+    } else if (c == u'.') {
+      shape.HasPoint = true;
+    } else if (IsNameStart(c)) {
+      shape.HasLetter = shape.HasLetter || c != u'_';
+    } else if (!IsDigit(c)) {
+      shape.AllNameCharacters = false;
+    }
   }
-  return hasLetter;
+  return shape;
 }
 
 std::u16string_view ReplacementOf(std::u16string_view name) {
+  if (name.size() > 11) return {};
   for (const NameReplacement& entry : NameReplacements) {
     if (entry.Name == name) return entry.Text;
   }
   return {};
 }
 
+// Tests an item that begins with a letter or "_": constants, function names, variables.
+ItemOutcome TestNameItem(std::u16string_view s, std::size_t begin, std::size_t end,
+                         std::u16string_view t) {
+  if (t == u"inf" || t == u"eps") return Refuse(EvalErrorCode::ConstantAssignment);
+  if (IsConstantName(t) && IsAssignedTo(s, end)) return Refuse(EvalErrorCode::ConstantAssignment);
+  if (IsGluedToGroup(s, begin, end) && !IsFunctionName(t)) return Refuse(EvalErrorCode::Syntax);
+  const ItemShape shape = ShapeOf(t);
+  if (shape.HasSpace) return Refuse(EvalErrorCode::BadName);
+  if (shape.HasPoint || !shape.AllNameCharacters || !shape.HasLetter) {
+    return Refuse(EvalErrorCode::BadName);
+  }
+  return {std::nullopt, ReplacementOf(t)};
+}
+
+// Tests an item that begins with anything else: numbers, and names that begin with a digit.
+// No constant, function name or replaced name begins so.
+ItemOutcome TestOtherItem(std::u16string_view s, std::size_t begin, std::size_t end,
+                          std::u16string_view t) {
+  if (IsGluedToGroup(s, begin, end)) return Refuse(EvalErrorCode::Syntax);
+  const ItemShape shape = ShapeOf(t);
+  if (shape.HasSpace) return Refuse(EvalErrorCode::BadName);
+  if (IsNumericText(t)) return {};
+  if (shape.HasPoint || !shape.AllNameCharacters || !shape.HasLetter) {
+    return Refuse(EvalErrorCode::BadName);
+  }
+  if (IsDigit(t.front())) return Refuse(EvalErrorCode::UndefinedIdentifier);
+  return {};
+}
+
 // Tests the item [begin, end) of s in their fixed order; the first failing test decides.
 ItemOutcome TestItem(std::u16string_view s, std::size_t begin, std::size_t end) {
   const std::u16string_view t = TrimSpaces(s.substr(begin, end - begin));
-  if (t == u"inf" || t == u"eps") return Refuse(EvalErrorCode::ConstantAssignment);
-  if (IsConstantName(t) && IsAssignedTo(s, end)) return Refuse(EvalErrorCode::ConstantAssignment);
   // Spaces between two delimiters, as in "1 + (2)", are skipped before the glued-group test.
   if (t.empty()) return {};
-  if (!IsFunctionName(t) && IsGluedToGroup(s, begin, end)) return Refuse(EvalErrorCode::Syntax);
-  if (Contains(t, u' ')) return Refuse(EvalErrorCode::BadName);
-  if (IsNumericText(t)) return {};
-  if (Contains(t, u'.') || !IsWellFormedName(t)) return Refuse(EvalErrorCode::BadName);
-  if (const std::u16string_view text = ReplacementOf(t); !text.empty()) return {std::nullopt, text};
-  if (IsDigit(t.front())) return Refuse(EvalErrorCode::UndefinedIdentifier);
-  return {};
+  return IsNameStart(t.front()) ? TestNameItem(s, begin, end, t) : TestOtherItem(s, begin, end, t);
 }
 
 // Items, tested in one pass. Two items always have a delimiter between them and a replacement
@@ -160,58 +203,69 @@ ItemOutcome TestItem(std::u16string_view s, std::size_t begin, std::size_t end) 
 // again whatever it passed. The replacement texts would pass too: "(-1)" and "(0)" hold numbers
 // between delimiters, and the others are numbers or function names with the neighbours of the
 // item they replace. Testing again from the start after each replacement changes nothing.
+// The text is copied only when an item is replaced.
 bool RewriteItems(std::u16string& s, ErrorSink& errors) {
   std::u16string out;
-  out.reserve(s.size());
+  std::size_t copied = 0;  // s before this position is in out, when out is in use
   std::size_t begin = 0;
-  while (begin < s.size()) {
+  const std::size_t size = s.size();
+  while (begin < size) {
     if (IsTokenEnd(s[begin])) {
-      out += s[begin++];
+      ++begin;
       continue;
     }
-    std::size_t end = begin;
-    while (end < s.size() && !IsTokenEnd(s[end])) ++end;
+    std::size_t end = begin + 1;
+    while (end < size && !IsTokenEnd(s[end])) ++end;
     const ItemOutcome outcome = TestItem(s, begin, end);
     if (outcome.Error) {
       errors.RaiseEvalError(*outcome.Error);
       return false;
     }
-    if (outcome.Replacement.empty()) out.append(s, begin, end - begin); else out += outcome.Replacement;
+    if (!outcome.Replacement.empty()) {
+      if (out.empty()) out.reserve(size + 16);
+      out.append(s, copied, begin - copied);
+      out += outcome.Replacement;
+      copied = end;
+    }
     begin = end;
   }
-  s = std::move(out);
+  if (copied != 0) {
+    out.append(s, copied, size - copied);
+    s = std::move(out);
+  }
   return true;
 }
 
-// Removes the spaces and TABs, then every CR LF pair of what is left, scanning from the left.
-std::u16string RemoveBlanks(std::u16string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  bool endsInOpenCr = false;  // out ends in a CR that the next kept character would pair with
+// The last step in one pass: removes the spaces and TABs, then every CR LF pair of what is left
+// (scanning from the left), counts the parentheses, and puts "0" before every sign that begins
+// the text or follows "(" (judged on the text before any "0" is put in). Returns false when the
+// parentheses do not pair up.
+bool FinishText(std::u16string_view s, std::u16string& out) {
+  out.resize(s.size() * 2);
+  char16_t* const begin = out.data();
+  char16_t* write = begin;
+  char16_t previous = u'(';  // the kept character before the current one; "(" at the start
+  bool openCr = false;       // the last kept character is a CR that a LF would pair with
+  std::ptrdiff_t balance = 0;
   for (const char16_t c : s) {
     if (c == u' ' || c == u'\t') continue;
-    if (c == u'\n' && endsInOpenCr) {
-      out.pop_back();
-      endsInOpenCr = false;
+    if (c == u'\n' && openCr) {
+      // The pair goes; the character before the CR counts as the previous one again. A "0" is
+      // only ever put before a sign, so the last character written is never such a "0".
+      --write;
+      previous = write == begin ? u'(' : write[-1];
+      openCr = false;
       continue;
     }
-    endsInOpenCr = c == u'\r';
-    out += c;
-  }
-  return out;
-}
-
-// Puts "0" before every sign that begins s or follows "(", judged on s as it is given.
-std::u16string PrefixLeadingSigns(std::u16string_view s) {
-  std::u16string out;
-  out.reserve(s.size() + s.size() / 2);
-  char16_t previous = u'(';
-  for (const char16_t c : s) {
-    if ((c == u'+' || c == u'-') && previous == u'(') out += u'0';
-    out += c;
+    openCr = c == u'\r';
+    if (c == u'(') ++balance;
+    if (c == u')') --balance;
+    if ((c == u'+' || c == u'-') && previous == u'(') *write++ = u'0';
+    *write++ = c;
     previous = c;
   }
-  return out;
+  out.resize(static_cast<std::size_t>(write - begin));
+  return balance == 0;
 }
 
 std::u16string Fail(ErrorSink& errors, EvalErrorCode code) {
@@ -226,14 +280,12 @@ std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors) {
   // The scientific step lower-cases the whole text before it scans it. Its error does not end
   // the rewriting.
   ExpandScientificNotation(s, errors);
-  s = ReplaceWordOperators(s);
+  ReplaceWordOperators(s);
   if (HasJuxtaposedGroups(s)) return Fail(errors, EvalErrorCode::Syntax);
   if (!RewriteItems(s, errors)) return {};
-  s = RemoveBlanks(s);
-  if (std::count(s.begin(), s.end(), u'(') != std::count(s.begin(), s.end(), u')')) {
-    return Fail(errors, EvalErrorCode::Parenthesis);
-  }
-  return PrefixLeadingSigns(s);
+  std::u16string out;
+  if (!FinishText(s, out)) return Fail(errors, EvalErrorCode::Parenthesis);
+  return out;
 }
 
 }  // namespace numbrel

@@ -14,7 +14,7 @@ class StandardDispatcher final : public FunctionDispatcher {
 };
 
 // Returns the function's result for argument x; the call records any failure.
-double Dispatch(FunctionId function, double x, const std::vector<ArgumentItem>* arguments,
+double Dispatch(FunctionId function, double x, const ArgumentList* arguments,
                 FunctionCall& call) {
   if (arguments == nullptr) {
     call.Fail(Outcome::Failure);

@@ -11,7 +11,7 @@
 namespace numbrel {
 namespace {
 
-using Items = std::vector<ArgumentItem>;
+using Items = ArgumentList;
 using ListFormula = double (*)(const Items& items, FunctionCall& call);
 
 double ListSum(const Items& items, FunctionCall& call) {
@@ -201,7 +201,7 @@ constexpr std::array<ListEntry, 12> ListFunctions = {{
 
 }  // namespace
 
-bool ApplyListFunction(FunctionId function, const std::vector<ArgumentItem>& items, double& value,
+bool ApplyListFunction(FunctionId function, const ArgumentList& items, double& value,
                        FunctionCall& call) {
   const auto entry = std::find_if(ListFunctions.begin(), ListFunctions.end(),
                                   [function](const ListEntry& e) { return e.Id == function; });

@@ -14,7 +14,7 @@ namespace numbrel {
 /// "max", "min") and returns true; returns false and leaves value alone otherwise. The items
 /// are the 15-digit values of the arguments; a wrong argument count or an argument outside the
 /// domain is error code 5 with the result each function states.
-bool ApplyListFunction(FunctionId function, const std::vector<ArgumentItem>& items, double& value,
+bool ApplyListFunction(FunctionId function, const ArgumentList& items, double& value,
                        FunctionCall& call);
 
 }  // namespace numbrel

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -50,6 +52,58 @@ TEST(NumberToTextTest, FormatsFifteenDigitsInPlainOrExponentForm) {
     SCOPED_TRACE(c.Value);
     EXPECT_EQ(NumberToText(c.Value), c.Text);
     EXPECT_EQ(NumberToSignedText(c.Value), c.SignedText);
+  }
+}
+
+// The digits of |x| by the letter of the rule: the 17-digit form that the C library prints
+// (correctly rounded), rounded half away from zero to 15 digits, trailing zeros dropped.
+std::string ReferenceDigits(double x, int& exponent) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.16e", std::fabs(x));
+  std::string digits;
+  for (const char* p = buffer; *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  exponent = std::atoi(std::strchr(buffer, 'e') + 1);
+  const bool up = digits[15] >= '5';
+  digits.resize(15);
+  for (int i = 14; up && i >= 0; --i) {
+    if (digits[static_cast<std::size_t>(i)] != '9') {
+      ++digits[static_cast<std::size_t>(i)];
+      break;
+    }
+    digits[static_cast<std::size_t>(i)] = '0';
+    if (i == 0) {
+      digits = "1" + digits.substr(0, 14);
+      ++exponent;
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return digits;
+}
+
+TEST(NumberToTextTest, AgreesWithTheRuleOnRandomNumbers) {
+  std::mt19937_64 random(2024);
+  for (int i = 0; i < 200000; ++i) {
+    double x = 0;
+    switch (i % 4) {
+      case 0: x = std::bit_cast<double>(random()); break;
+      case 3: x = std::bit_cast<double>(random() >> 12); break;  // subnormal
+      case 1: x = static_cast<double>(random() % 100000000) / 1000.0 + 1.0 / 3; break;
+      default: x = std::sin(static_cast<double>(random() % 1000000)) * 1e5; break;
+    }
+    if (!std::isfinite(x) || x == 0) continue;
+    int exponent = 0;
+    const std::string digits = ReferenceDigits(x, exponent);
+    const std::string expected = digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") +
+                                 "E" + (exponent < 0 ? "-" : "+") +
+                                 (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent));
+    // Compare through the exponent form, which every value can be written in.
+    const std::string text = ToUtf8(NumberToText(std::fabs(x) * 1.0));
+    const double back = std::strtod(text.c_str(), nullptr);
+    SCOPED_TRACE(expected + " vs " + text);
+    EXPECT_EQ(back, std::strtod(expected.c_str(), nullptr));
+    ASSERT_EQ(RoundToTextDigits(x).Value, std::copysign(std::strtod(expected.c_str(), nullptr), x));
   }
 }
 
