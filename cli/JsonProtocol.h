@@ -1,0 +1,47 @@
+#pragma once
+// The machine protocol of --jsonl: one JSON request object per line in, one JSON response
+// object per line out.
+
+#include <string>
+#include <string_view>
+
+#include "cli/Presenters.h"
+#include "engine/EngineState.h"
+
+namespace numbrel::cli {
+
+/// Answers protocol requests with one engine. While the session lives, the engine's message
+/// boxes are captured and reported in the "messages" of the eval response instead of shown.
+///
+/// Requests and their responses:
+/// - {"op":"eval","exp":S}: {"op":"eval","result","exp","numerical_result","error_captured",
+///   "error_number","vars_list","messages":[{"caption","text"}]}
+/// - {"op":"clear"}: {"op":"clear","ok":true}
+/// - {"op":"get","name":S}: {"op":"get","value":S}
+/// - {"op":"set","name":P,"value":V}: {"op":"set","ok":true,"value":V_read_back}
+/// - {"op":"props"}: the three settings and the four read-only values by property name.
+/// Anything else gives {"error":"..."} and leaves the engine untouched. Fields beyond those
+/// named are ignored.
+///
+/// Numbers are written in a form that reads back to the same double; texts are the engine's
+/// texts in UTF-8 with control characters escaped (a lone surrogate, which valid input cannot
+/// produce, would be written as U+FFFD).
+class JsonSession {
+ public:
+  explicit JsonSession(EngineState& engine);
+  ~JsonSession();
+  JsonSession(const JsonSession&) = delete;
+  JsonSession& operator=(const JsonSession&) = delete;
+
+  /// Returns the response to one request line, without a line end.
+  std::string Respond(std::string_view request);
+
+ private:
+  EngineState& engine_;
+  CapturingPresenter presenter_;
+};
+
+/// Returns true for a line the protocol skips: empty or JSON white space only.
+bool IsBlankRequest(std::string_view line);
+
+}  // namespace numbrel::cli

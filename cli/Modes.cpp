@@ -1,0 +1,161 @@
+#include "cli/Modes.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "cli/JsonProtocol.h"
+#include "cli/LineReader.h"
+#include "cli/SheetLine.h"
+#include "cli/Text.h"
+#include "engine/Conversions.h"
+
+namespace numbrel::cli {
+namespace {
+
+constexpr std::string_view StandardInputName = "standard input";
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// One sheet input: its name for messages and its stream (owned unless standard input).
+struct SheetInput {
+  std::string Name;
+  std::FILE* Stream = nullptr;
+  std::unique_ptr<std::FILE, FileCloser> Owned;
+};
+
+std::string Describe(int error) { return std::strerror(error); }
+
+// Returns 0 when stream is open and no folder, otherwise the errno value that says why not.
+int CheckReadable(std::FILE* stream) {
+  if (stream == nullptr) return errno;
+  struct stat status {};
+  if (::fstat(::fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) return EISDIR;
+  return 0;
+}
+
+// Opens one file for reading; reports and returns false when it cannot be read.
+bool OpenInput(const std::string& file, SheetInput& input, std::FILE* diagnostics) {
+  if (file == "-") {
+    input.Name = StandardInputName;
+    input.Stream = stdin;
+    return true;
+  }
+  input.Name = file;
+  input.Owned.reset(std::fopen(file.c_str(), "rb"));
+  input.Stream = input.Owned.get();
+  const int error = CheckReadable(input.Stream);
+  if (error != 0) ReportError(diagnostics, file + ": " + Describe(error));
+  return error == 0;
+}
+
+bool OpenInputs(std::span<const std::string> files, std::vector<SheetInput>& inputs,
+                std::FILE* diagnostics) {
+  inputs.resize(files.empty() ? 1 : files.size());
+  if (files.empty()) return OpenInput("-", inputs.front(), diagnostics);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!OpenInput(files[i], inputs[i], diagnostics)) return false;
+  }
+  return true;
+}
+
+std::string_view CheckMessage(LineCheck check) {
+  return check == LineCheck::Binary ? "binary input (NUL byte)" : "malformed UTF-8";
+}
+
+// Evaluates the lines of one input until its end or until the results cannot be written.
+// Returns false when the run must stop with Failure: a line that cannot be decoded, or a read
+// error, both reported.
+bool RunInput(EngineState& engine, SheetInput& input, const Streams& streams, bool& anyFailed) {
+  LineReader reader(input.Stream);
+  std::string_view bytes;
+  std::u16string line;
+  while (!streams.Results.Failed() && reader.Next(bytes)) {
+    if (const LineCheck check = DecodeSheetLine(bytes, line); check != LineCheck::Ok) {
+      ReportError(streams.Diagnostics, input.Name + ":" + std::to_string(reader.LineNumber()) +
+                                           ": " + std::string(CheckMessage(check)) + "; stopped");
+      return false;
+    }
+    const SheetLine result = EvaluateSheetLine(engine, std::move(line));
+    anyFailed = anyFailed || result.Failed;
+    if (result.Output) streams.Results.WriteLine(ToUtf8(*result.Output));
+  }
+  if (reader.Failed()) {
+    ReportError(streams.Diagnostics, input.Name + ": " + Describe(reader.Error()));
+  }
+  return !reader.Failed();
+}
+
+ExitStatus StatusOf(bool anyFailed) {
+  return anyFailed ? ExitStatus::EvaluationError : ExitStatus::Success;
+}
+
+void WriteVars(const EngineState& engine, Output& results) {
+  results.Write(ToDisplayText(engine.VarsList()));
+}
+
+}  // namespace
+
+void ReportError(std::FILE* diagnostics, std::string_view message) {
+  const std::string line = "numbrel: " + std::string(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), diagnostics);
+  std::fflush(diagnostics);
+}
+
+ExitStatus RunSheets(EngineState& engine, std::span<const std::string> files, bool showVars,
+                     const Streams& streams) {
+  std::vector<SheetInput> inputs;
+  if (!OpenInputs(files, inputs, streams.Diagnostics)) return ExitStatus::Failure;
+  engine.ClearVarList();
+  bool anyFailed = false;
+  for (SheetInput& input : inputs) {
+    if (!RunInput(engine, input, streams, anyFailed)) {
+      return FinishRun(ExitStatus::Failure, streams);
+    }
+  }
+  if (showVars) WriteVars(engine, streams.Results);
+  return FinishRun(StatusOf(anyFailed), streams);
+}
+
+ExitStatus RunExpressions(EngineState& engine, std::span<const std::string> expressions,
+                          bool showVars, const Streams& streams) {
+  bool anyFailed = false;
+  for (const std::string& expression : expressions) {
+    std::string exp = expression;
+    const std::string result = engine.GetExpressionValue(exp);
+    anyFailed = anyFailed || engine.ErrorCaptured();
+    if (!streams.Results.WriteLine(result)) break;
+  }
+  if (showVars) WriteVars(engine, streams.Results);
+  return FinishRun(StatusOf(anyFailed), streams);
+}
+
+ExitStatus RunJsonl(EngineState& engine, std::FILE* input, const Streams& streams) {
+  JsonSession session(engine);
+  LineReader reader(input);
+  std::string_view request;
+  while (reader.Next(request)) {
+    if (IsBlankRequest(request)) continue;
+    if (!streams.Results.WriteLine(session.Respond(request)) || !streams.Results.Flush()) break;
+  }
+  if (reader.Failed()) {
+    ReportError(streams.Diagnostics,
+                std::string(StandardInputName) + ": " + Describe(reader.Error()));
+    return FinishRun(ExitStatus::Failure, streams);
+  }
+  return FinishRun(ExitStatus::Success, streams);
+}
+
+ExitStatus FinishRun(ExitStatus status, const Streams& streams) {
+  streams.Results.Flush();
+  if (!streams.Results.Failed() || streams.Results.ReaderGone()) return status;
+  ReportError(streams.Diagnostics, "write error: " + Describe(streams.Results.Error()));
+  return ExitStatus::Failure;
+}
+
+}  // namespace numbrel::cli

@@ -1,0 +1,236 @@
+#include "cli/Options.h"
+
+#include <array>
+
+#include "cli/Settings.h"
+#include "cli/Text.h"
+#include "engine/Conversions.h"
+
+#ifndef NUMBREL_VERSION
+#error "NUMBREL_VERSION must name the product version"
+#endif
+
+namespace numbrel::cli {
+namespace {
+
+enum class OptionId {
+  Expression,
+  Jsonl,
+  Vars,
+  ApproximateBit,
+  ErrorShow,
+  Quiet,
+  Caption,
+  Help,
+  Version
+};
+
+struct OptionEntry {
+  OptionId Id;
+  char Short;  // '\0' when the option has no short form
+  std::string_view Long;
+  bool TakesValue;
+};
+
+constexpr std::array<OptionEntry, 9> OptionTable = {{
+    {OptionId::Expression, 'e', "expression", true},
+    {OptionId::Jsonl, '\0', "jsonl", false},
+    {OptionId::Vars, '\0', "vars", false},
+    {OptionId::ApproximateBit, 'a', "approximate-bit", true},
+    {OptionId::ErrorShow, '\0', "error-show", true},
+    {OptionId::Quiet, 'q', "quiet", false},
+    {OptionId::Caption, '\0', "caption", true},
+    {OptionId::Help, 'h', "help", false},
+    {OptionId::Version, 'V', "version", false},
+}};
+static_assert(OptionTable.size() == static_cast<std::size_t>(OptionId::Version) + 1,
+              "every option needs its entry");
+
+const OptionEntry* FindLong(std::string_view name) {
+  for (const OptionEntry& entry : OptionTable) {
+    if (entry.Long == name) return &entry;
+  }
+  return nullptr;
+}
+
+const OptionEntry* FindShort(char name) {
+  for (const OptionEntry& entry : OptionTable) {
+    if (entry.Short != '\0' && entry.Short == name) return &entry;
+  }
+  return nullptr;
+}
+
+std::string StoreText(std::vector<std::string>& list, std::string_view value,
+                      std::string_view what) {
+  if (!IsValidUtf8(value)) return std::string(what) + " is not valid UTF-8";
+  list.emplace_back(value);
+  return "";
+}
+
+std::string StoreCaption(Options& options, std::string_view value) {
+  std::u16string caption;
+  if (!TryFromUtf8(value, caption)) return "--caption: the caption is not valid UTF-8";
+  options.ErrorWindowCaption = std::move(caption);
+  return "";
+}
+
+std::string StoreApproximateBit(Options& options, std::string_view value) {
+  options.ApproximateBit = ParseInt32(value);
+  if (options.ApproximateBit) return "";
+  return "--approximate-bit: '" + std::string(value) + "' is not a 32-bit integer";
+}
+
+std::string StoreErrorShow(Options& options, std::string_view value) {
+  options.ErrorShowEnabled = ParseSwitch(value);
+  if (options.ErrorShowEnabled) return "";
+  return "--error-show: '" + std::string(value) + "' is neither on nor off";
+}
+
+// Records one option; returns what is wrong with its value, or the empty text.
+std::string Store(Options& options, OptionId id, std::string_view value) {
+  switch (id) {
+    case OptionId::Expression: return StoreText(options.Expressions, value, "-e: the expression");
+    case OptionId::Jsonl: options.Jsonl = true; return "";
+    case OptionId::Vars: options.ShowVars = true; return "";
+    case OptionId::ApproximateBit: return StoreApproximateBit(options, value);
+    case OptionId::ErrorShow: return StoreErrorShow(options, value);
+    case OptionId::Quiet: options.ErrorShowEnabled = false; return "";
+    case OptionId::Caption: return StoreCaption(options, value);
+    case OptionId::Help: options.Help = true; return "";
+    case OptionId::Version: options.Version = true; return "";
+  }
+  return "unknown option";
+}
+
+// Reads the arguments in order; index points at the current one and moves past what is used.
+class ArgumentParser {
+ public:
+  explicit ArgumentParser(std::span<const std::string_view> args) : args_(args) {}
+
+  std::string Run(Options& options) {
+    for (index_ = 0; index_ < args_.size(); ++index_) {
+      std::string error = ParseOne(options, args_[index_]);
+      if (!error.empty()) return error;
+    }
+    return "";
+  }
+
+ private:
+  std::string ParseOne(Options& options, std::string_view arg) {
+    if (onlyFiles_ || arg == "-" || !arg.starts_with('-')) {
+      options.Files.emplace_back(arg);  // file names are bytes, whatever their encoding
+      return "";
+    }
+    if (arg == "--") {
+      onlyFiles_ = true;
+      return "";
+    }
+    if (arg.starts_with("--")) return ParseLong(options, arg.substr(2));
+    return ParseShortGroup(options, arg.substr(1));
+  }
+
+  std::string ParseLong(Options& options, std::string_view body) {
+    const std::size_t equals = body.find('=');
+    const std::string_view name = body.substr(0, equals);
+    const OptionEntry* entry = FindLong(name);
+    if (entry == nullptr) return "unknown option '--" + std::string(name) + "'";
+    if (!entry->TakesValue && equals != std::string_view::npos) {
+      return "option '--" + std::string(name) + "' takes no value";
+    }
+    if (!entry->TakesValue) return Store(options, entry->Id, "");
+    if (equals != std::string_view::npos) return Store(options, entry->Id, body.substr(equals + 1));
+    return StoreNextValue(options, *entry, "--" + std::string(name));
+  }
+
+  std::string ParseShortGroup(Options& options, std::string_view group) {
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      const OptionEntry* entry = FindShort(group[i]);
+      if (entry == nullptr) return "unknown option '-" + std::string(1, group[i]) + "'";
+      if (!entry->TakesValue) {
+        if (std::string error = Store(options, entry->Id, ""); !error.empty()) return error;
+        continue;
+      }
+      if (i + 1 < group.size()) return Store(options, entry->Id, group.substr(i + 1));
+      return StoreNextValue(options, *entry, "-" + std::string(1, group[i]));
+    }
+    return "";
+  }
+
+  std::string StoreNextValue(Options& options, const OptionEntry& entry, const std::string& shown) {
+    if (index_ + 1 >= args_.size()) return "option '" + shown + "' needs a value";
+    return Store(options, entry.Id, args_[++index_]);
+  }
+
+  std::span<const std::string_view> args_;
+  std::size_t index_ = 0;
+  bool onlyFiles_ = false;
+};
+
+// Returns what is wrong with a combination of modes, or the empty text.
+std::string CheckModes(const Options& options) {
+  if (options.Help || options.Version) return "";
+  if (!options.Expressions.empty() && !options.Files.empty()) {
+    return "-e cannot be combined with FILE arguments";
+  }
+  if (options.Jsonl && (!options.Files.empty() || !options.Expressions.empty())) {
+    return "--jsonl reads standard input only: it cannot be combined with FILE or -e";
+  }
+  if (options.Jsonl && options.ShowVars) return "--vars cannot be combined with --jsonl";
+  return "";
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
+  ParsedCommandLine parsed;
+  parsed.Error = ArgumentParser(args).Run(parsed.Values);
+  if (parsed.Error.empty()) parsed.Error = CheckModes(parsed.Values);
+  return parsed;
+}
+
+void ApplySettings(const Options& options, EngineState& engine) {
+  if (options.ApproximateBit) engine.SetApproximateBit(*options.ApproximateBit);
+  if (options.ErrorShowEnabled) engine.SetErrorShowEnabled(*options.ErrorShowEnabled);
+  if (options.ErrorWindowCaption) {
+    engine.SetErrorWindowCaption(CaptionForPut(*options.ErrorWindowCaption));
+  }
+}
+
+std::string HelpText() {
+  return R"(Usage: numbrel [OPTION]... [FILE]...
+       numbrel [OPTION]... -e EXPR [-e EXPR]...
+       numbrel [OPTION]... --jsonl
+
+Evaluates sheets of expression lines with one engine whose variables carry from line to line.
+Each line is written back as the engine left it, followed by twelve spaces, "'结果为:" and its
+result, so that the output is valid input for the next run. Blank lines stay blank; lines of
+tabs only and lines that held only an earlier result vanish. Input is UTF-8, a line ends at LF.
+Without FILE the sheet is standard input; when that is a terminal, an interactive session
+starts instead (type :help there). A FILE of - is standard input.
+
+Modes:
+  -e, --expression=EXPR   evaluate EXPR and print only its result; may be repeated
+      --jsonl             answer JSON requests on standard input, one object per line
+      --vars              print the variable listing after the sheet or the results
+
+Settings (defaults are those of a newly placed control):
+  -a, --approximate-bit=N round every operator and function result to N decimal places;
+                          only 0 to 22 switch rounding on (default -1)
+      --error-show=on|off write the message of each evaluation's first error to standard
+                          error, caption first (default on)
+  -q, --quiet             the same as --error-show=off
+      --caption=TEXT      the caption of that message (default "[云舟表达式求值控件]发现错误：(";
+                          a blank TEXT gives "云舟表达式求值控件发现错误：(")
+
+  -h, --help              show this help and exit
+  -V, --version           show the version and exit
+
+Exit status: 0 when every line evaluated without error; 1 when any result was "Error" or a
+blank line was refused; 2 for usage errors and for input that cannot be read, holds a NUL byte
+or is not valid UTF-8 (the run stops at that line; what was written before it stays).
+)";
+}
+
+std::string VersionText() { return "numbrel " NUMBREL_VERSION "\n"; }
+
+}  // namespace numbrel::cli

@@ -1,0 +1,50 @@
+#pragma once
+// The command line of the tool: its options, their parsing and the help text.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/EngineState.h"
+
+namespace numbrel::cli {
+
+/// What the command line asks for. Unset settings keep a newly placed control's defaults.
+struct Options {
+  /// Sheet files in order; "-" stands for standard input.
+  std::vector<std::string> Files;
+  /// Expressions of -e, in order (valid UTF-8).
+  std::vector<std::string> Expressions;
+  bool Jsonl = false;
+  bool ShowVars = false;
+  bool Help = false;
+  bool Version = false;
+  std::optional<std::int32_t> ApproximateBit;
+  std::optional<bool> ErrorShowEnabled;
+  /// The caption as given; the blank-caption rule applies when it is stored.
+  std::optional<std::u16string> ErrorWindowCaption;
+};
+
+/// The parsed command line, or what is wrong with it (then Error is not empty).
+struct ParsedCommandLine {
+  Options Values;
+  std::string Error;
+};
+
+/// Parses the arguments after the program name. Long options take their value as "--x=V" or
+/// "--x V", short ones as "-xV" or "-x V"; "--" ends the options and a lone "-" is a file.
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+/// Stores the settings that options sets in engine.
+void ApplySettings(const Options& options, EngineState& engine);
+
+/// Returns the text of --help.
+std::string HelpText();
+
+/// Returns the text of --version.
+std::string VersionText();
+
+}  // namespace numbrel::cli

@@ -1,0 +1,22 @@
+#include "cli/Presenters.h"
+
+#include "cli/Text.h"
+
+namespace numbrel::cli {
+
+StreamPresenter::StreamPresenter(std::FILE* stream, std::FILE* resultsStream)
+    : stream_(stream), resultsStream_(resultsStream) {}
+
+void StreamPresenter::ShowMessage(std::u16string_view caption, std::u16string_view text) {
+  if (resultsStream_ != nullptr) std::fflush(resultsStream_);
+  // A failing diagnostics stream must not stop the evaluation, so the results are not checked.
+  const std::string shown = ToDisplayText(caption) + "\n" + ToDisplayText(text) + "\n";
+  std::fwrite(shown.data(), 1, shown.size(), stream_);
+  std::fflush(stream_);
+}
+
+void CapturingPresenter::ShowMessage(std::u16string_view caption, std::u16string_view text) {
+  messages_.push_back({std::u16string(caption), std::u16string(text)});
+}
+
+}  // namespace numbrel::cli

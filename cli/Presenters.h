@@ -1,0 +1,44 @@
+#pragma once
+// The two ways the tool shows an evaluation's error message box: written to a stream, or kept
+// for the machine protocol to report.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/EngineState.h"
+
+namespace numbrel::cli {
+
+/// Writes each message box to a stream without waiting: the caption on one line, then the
+/// text, its CR LF pairs written as line ends, and an LF. The results stream is flushed first,
+/// so that where both reach one terminal the box stands after the lines before it.
+class StreamPresenter final : public MessagePresenter {
+ public:
+  StreamPresenter(std::FILE* stream, std::FILE* resultsStream);
+  void ShowMessage(std::u16string_view caption, std::u16string_view text) override;
+
+ private:
+  std::FILE* stream_;
+  std::FILE* resultsStream_;
+};
+
+/// One message box as the engine asked for it.
+struct CapturedMessage {
+  std::u16string Caption;
+  std::u16string Text;
+};
+
+/// Keeps the message boxes shown since the last Clear, in order, instead of showing them.
+class CapturingPresenter final : public MessagePresenter {
+ public:
+  void ShowMessage(std::u16string_view caption, std::u16string_view text) override;
+  void Clear() { messages_.clear(); }
+  const std::vector<CapturedMessage>& Messages() const { return messages_; }
+
+ private:
+  std::vector<CapturedMessage> messages_;
+};
+
+}  // namespace numbrel::cli

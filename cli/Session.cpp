@@ -1,0 +1,115 @@
+#include "cli/Session.h"
+
+#include <string>
+
+#include "cli/Settings.h"
+#include "cli/Text.h"
+#include "engine/Conversions.h"
+
+namespace numbrel::cli {
+namespace {
+
+constexpr std::string_view Blanks = " \t";
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(Blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+}
+
+// Splits "word rest" at the first blank; rest is trimmed.
+std::pair<std::string_view, std::string_view> SplitWord(std::string_view text) {
+  const std::size_t blank = text.find_first_of(Blanks);
+  if (blank == std::string_view::npos) return {text, {}};
+  return {text.substr(0, blank), Trim(text.substr(blank))};
+}
+
+}  // namespace
+
+bool Session::HandleLine(std::string_view line) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty()) return true;
+  if (!trimmed.starts_with(':')) {
+    Evaluate(line);
+    return true;
+  }
+  const auto [name, argument] = SplitWord(trimmed.substr(1));
+  return RunCommand(name, argument);
+}
+
+void Session::Evaluate(std::string_view line) {
+  std::u16string exp;
+  if (!TryFromUtf8(line, exp)) {
+    out_.WriteLine("the line is not valid UTF-8");
+    return;
+  }
+  out_.WriteLine(ToUtf8(engine_.GetExpressionValue(exp)));
+}
+
+bool Session::RunCommand(std::string_view name, std::string_view argument) {
+  if (name == "q" || name == "quit" || name == "exit") return false;
+  if (name == "vars") {
+    out_.Write(ToDisplayText(engine_.VarsList()));
+  } else if (name == "get") {
+    ShowVariable(argument);
+  } else if (name == "clear") {
+    engine_.ClearVarList();
+    out_.WriteLine("variables cleared");
+  } else if (name == "set") {
+    Set(argument);
+  } else if (name == "help" || name == "h" || name == "?") {
+    out_.Write(SessionHelp());
+  } else {
+    out_.WriteLine("unknown command :" + std::string(name) + " (type :help)");
+  }
+  return true;
+}
+
+void Session::ShowVariable(std::string_view name) {
+  if (name.empty()) {
+    out_.WriteLine("usage: :get NAME");
+    return;
+  }
+  const std::string value = engine_.GetVariableValue(name);
+  out_.WriteLine(value.empty() ? std::string(name) + ": no such variable" : value);
+}
+
+void Session::Set(std::string_view argument) {
+  if (argument.empty()) return ShowSettings();
+  const auto [name, value] = SplitWord(argument);
+  const auto setting = FindSetting(name);
+  if (!setting) {
+    out_.WriteLine("unknown setting " + std::string(name) + " (type :set to list them)");
+    return;
+  }
+  const std::string error = ApplySetting(engine_, *setting, value);
+  out_.WriteLine(error.empty()
+                     ? std::string(SettingNames[static_cast<std::size_t>(*setting)].Property) +
+                           " = " + ShowSetting(engine_, *setting)
+                     : error);
+}
+
+void Session::ShowSettings() {
+  for (const SettingName& entry : SettingNames) {
+    out_.WriteLine(std::string(entry.Property) + " = " + ShowSetting(engine_, entry.Id));
+  }
+}
+
+std::string_view SessionHelp() {
+  return R"(Type an expression to see its result; variables carry from line to line.
+Commands:
+  :vars                    the variable listing
+  :get NAME                the value of one variable (letter case counts; names are stored
+                           in lower case)
+  :clear                   empty the variable table
+  :set                     show the three settings
+  :set approximate-bit N   round every operation to N places (0 to 22; others switch it off)
+  :set error-show on|off   show the message of an evaluation's first error
+  :set caption TEXT        the caption of that message (blank: the built-in replacement)
+  :help                    this text
+  :quit                    end the session (also :q, :exit, or Ctrl-D)
+The property names (ApproximateBit, ErrorShowEnabled, ErrorWindowCaption) work with :set too.
+)";
+}
+
+}  // namespace numbrel::cli

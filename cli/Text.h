@@ -1,0 +1,20 @@
+#pragma once
+// Small text helpers of the command-line tool: trimming and the conversion of engine texts to
+// what a terminal shows.
+
+#include <string>
+#include <string_view>
+
+namespace numbrel::cli {
+
+/// Returns text without its leading and trailing spaces (U+0020 only; tabs stay).
+std::u16string_view TrimSpaces(std::u16string_view text);
+
+/// Returns text as UTF-8 with every CR LF pair turned into one LF, the way a terminal shows a
+/// line break. A lone surrogate becomes U+FFFD.
+std::string ToDisplayText(std::u16string_view text);
+
+/// Returns true when text is a valid UTF-8 sequence.
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace numbrel::cli

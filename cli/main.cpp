@@ -1,0 +1,57 @@
+// The command-line tool numbrel: sheets, one-off expressions, an interactive session and the
+// JSON protocol over one engine.
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "cli/Interactive.h"
+#include "cli/Modes.h"
+#include "cli/Options.h"
+#include "cli/Presenters.h"
+#include "engine/EngineState.h"
+#include "functions/Functions.h"
+
+namespace {
+
+using numbrel::cli::ExitStatus;
+
+ExitStatus Run(numbrel::EngineState& engine, const numbrel::cli::Options& options,
+               const numbrel::cli::Streams& streams) {
+  if (options.Jsonl) return numbrel::cli::RunJsonl(engine, stdin, streams);
+  if (!options.Expressions.empty()) {
+    return numbrel::cli::RunExpressions(engine, options.Expressions, options.ShowVars, streams);
+  }
+  if (options.Files.empty() && ::isatty(STDIN_FILENO) == 1) {
+    return numbrel::cli::RunInteractive(engine, streams);
+  }
+  return numbrel::cli::RunSheets(engine, options.Files, options.ShowVars, streams);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A reader that goes away shows up as a failed write, which ends the run quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const numbrel::cli::ParsedCommandLine parsed = numbrel::cli::ParseCommandLine(args);
+  numbrel::cli::Output results(stdout);
+  const numbrel::cli::Streams streams{results, stderr};
+  if (!parsed.Error.empty()) {
+    numbrel::cli::ReportError(stderr,
+                              parsed.Error + "\nTry 'numbrel --help' for more information.");
+    return static_cast<int>(ExitStatus::Failure);
+  }
+  const numbrel::cli::Options& options = parsed.Values;
+  if (options.Help || options.Version) {
+    results.Write(options.Help ? numbrel::cli::HelpText() : numbrel::cli::VersionText());
+    return static_cast<int>(numbrel::cli::FinishRun(ExitStatus::Success, streams));
+  }
+  numbrel::cli::StreamPresenter presenter(stderr, stdout);
+  numbrel::EngineState engine(&numbrel::StandardFunctions(), &presenter);
+  numbrel::cli::ApplySettings(options, engine);
+  return static_cast<int>(Run(engine, options, streams));
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "cli/JsonProtocol.h"
+#include "functions/Functions.h"
+
+namespace numbrel::cli {
+namespace {
+
+using namespace std::string_literals;
+
+class JsonProtocolTest : public ::testing::Test {
+ protected:
+  EngineState engine_{&StandardFunctions()};
+  JsonSession session_{engine_};
+};
+
+TEST_F(JsonProtocolTest, EvalReportsTheResultTheLineAndTheListing) {
+  EXPECT_EQ(
+      session_.Respond(R"({"op":"eval","exp":"a=5 '为变量赋值"})"),
+      R"({"op":"eval","result":"5","exp":"a=5 ","numerical_result":5.0,"error_captured":false,)"
+      R"("error_number":-1,"vars_list":"a\t=\t 5\r\n","messages":[]})");
+  EXPECT_EQ(
+      session_.Respond(R"({"op":"eval","exp":"'只有注释"})"),
+      R"({"op":"eval","result":"Numbrel Note Line","exp":"'只有注释","numerical_result":0.0,)"
+      R"("error_captured":false,"error_number":-1,"vars_list":"a\t=\t 5\r\n","messages":[]})");
+}
+
+TEST_F(JsonProtocolTest, EvalCapturesTheFirstErrorsMessageWhileShowingIsOn) {
+  const std::string expected =
+      R"({"op":"eval","result":"Error","exp":"1/0+3=4","numerical_result":0.0,"error_captured":true,)"
+      R"("error_number":0,"vars_list":"","messages":[{"caption":"[云舟表达式求值控件]发现错误：(",)"
+      R"("text":"错误号：5\r\n错误信息：函数自变量参数(或运算符的操作数)无效或错误!"}]})";
+  EXPECT_EQ(session_.Respond(R"({"op":"eval","exp":"1/0+3=4"})"), expected);
+  EXPECT_EQ(session_.Respond(R"({"op":"set","name":"ErrorShowEnabled","value":false})"),
+            R"({"op":"set","ok":true,"value":false})");
+  EXPECT_EQ(session_.Respond(R"({"op":"eval","exp":"   "})"),
+            R"({"op":"eval","result":"","exp":"   ","numerical_result":0.0,"error_captured":true,)"
+            R"("error_number":2,"vars_list":"","messages":[]})");
+}
+
+TEST_F(JsonProtocolTest, ClearGetSetAndProps) {
+  const std::pair<std::string, std::string> exchanges[] = {
+      {R"({"op":"props"})",
+       R"({"op":"props","ErrorShowEnabled":true,"ErrorWindowCaption":"[云舟表达式求值控件]发现错误：(",)"
+       R"("ApproximateBit":-1,"NumericalResult":0.0,"VarsList":"","ErrorCaptured":false,"ErrorNumber":-1})"},
+      {R"({"op":"eval","exp":"X=2"})", ""},
+      {R"({"op":"get","name":" x "})", R"({"op":"get","value":"2"})"},
+      {R"({"op":"get","name":"X"})", R"({"op":"get","value":""})"},
+      {R"({"op":"clear","extra":1})", R"({"op":"clear","ok":true})"},
+      {R"({"op":"get","name":"x"})", R"({"op":"get","value":""})"},
+      {R"({"op":"set","name":"ApproximateBit","value":2})", R"({"op":"set","ok":true,"value":2})"},
+      {R"({"op":"set","name":"ApproximateBit","value":-2147483648})",
+       R"({"op":"set","ok":true,"value":-2147483648})"},
+      {R"({"op":"set","name":"ApproximateBit","value":2})", R"({"op":"set","ok":true,"value":2})"},
+      {R"({"op":"set","name":"ErrorWindowCaption","value":"   "})",
+       R"({"op":"set","ok":true,"value":"云舟表达式求值控件发现错误：("})"},
+      {R"({"op":"set","name":"ErrorWindowCaption","value":" x\n"})",
+       R"({"op":"set","ok":true,"value":" x\n"})"},
+      {R"({"op":"set","name":"ErrorShowEnabled","value":false})",
+       R"({"op":"set","ok":true,"value":false})"},
+      {R"({"op":"eval","exp":"2/3"})", ""},
+      {R"({"op":"props"})",
+       R"({"op":"props","ErrorShowEnabled":false,"ErrorWindowCaption":" x\n","ApproximateBit":2,)"
+       R"("NumericalResult":0.67,"VarsList":"","ErrorCaptured":false,"ErrorNumber":-1})"},
+  };
+  for (const auto& [request, response] : exchanges) {
+    SCOPED_TRACE(request);
+    const std::string answer = session_.Respond(request);
+    if (!response.empty()) {
+      EXPECT_EQ(answer, response);
+    }
+  }
+}
+
+TEST_F(JsonProtocolTest, AnswersMalformedRequestsWithAnErrorAndLeavesTheEngineAlone) {
+  session_.Respond(R"({"op":"eval","exp":"a=1/3"})");
+  const std::string before = session_.Respond(R"({"op":"props"})");
+  const std::pair<std::string, std::string> cases[] = {
+      {"not json", "request is not valid JSON"},
+      {R"({"op":"clear"} {"op":"clear"})", "request is not valid JSON"},
+      {R"({"op":"eval","exp":"\ud800"})", "request is not valid JSON"},
+      {"{\"op\":\"eval\",\"exp\":\"\xFF\"}", "request is not valid JSON"},
+      {"{\"op\":\"eval\",\"exp\":\"1\"}\0"s, "request is not valid JSON"},
+      {"{\"op\":\"eval\",\"exp\":\"1\0\"}"s, "request is not valid JSON"},
+      {R"([{"op":"clear"}])", "request is not a JSON object"},
+      {R"("clear")", "request is not a JSON object"},
+      {R"({})", R"(field \"op\" is missing or not a string)"},
+      {R"({"op":7})", R"(field \"op\" is missing or not a string)"},
+      {R"({"op":"Eval","exp":"1"})", R"(unknown op \"Eval\")"},
+      {R"({"op":"eval"})", R"(field \"exp\" is missing or not a string)"},
+      {R"({"op":"eval","exp":["a=2"]})", R"(field \"exp\" is missing or not a string)"},
+      {R"({"op":"get","name":null})", R"(field \"name\" is missing or not a string)"},
+      {R"({"op":"set","value":1})", R"(field \"name\" is missing or not a string)"},
+      {R"({"op":"set","name":"ApproximateBit"})", R"(field \"value\" is missing)"},
+      {R"({"op":"set","name":"approximatebit","value":1})",
+       R"(unknown setting \"approximatebit\")"},
+      {R"({"op":"set","name":"ApproximateBit","value":1.5})",
+       "ApproximateBit needs a 32-bit integer"},
+      {R"({"op":"set","name":"ApproximateBit","value":2147483648})",
+       "ApproximateBit needs a 32-bit integer"},
+      {R"({"op":"set","name":"ApproximateBit","value":18446744073709551615})",
+       "ApproximateBit needs a 32-bit integer"},
+      {R"({"op":"set","name":"ApproximateBit","value":"3"})",
+       "ApproximateBit needs a 32-bit integer"},
+      {R"({"op":"set","name":"ErrorShowEnabled","value":-1})", "ErrorShowEnabled needs a boolean"},
+      {R"({"op":"set","name":"ErrorWindowCaption","value":1})",
+       "ErrorWindowCaption needs a string"},
+  };
+  for (const auto& [request, error] : cases) {
+    SCOPED_TRACE(request);
+    EXPECT_EQ(session_.Respond(request), R"({"error":")" + error + R"("})");
+  }
+  EXPECT_EQ(session_.Respond(R"({"op":"props"})"), before);
+  EXPECT_EQ(session_.Respond(R"({"op":"get","name":"a"})"),
+            R"({"op":"get","value":"0.333333333333333"})");
+}
+
+TEST_F(JsonProtocolTest, EscapesControlCharactersInTexts) {
+  const std::string response = session_.Respond(R"({"op":"eval","exp":"\u0001\u001f\"\\"})");
+  EXPECT_NE(response.find(R"("exp":"\u0001\u001f\"\\")"), std::string::npos) << response;
+}
+
+TEST_F(JsonProtocolTest, NumbersReadBackBitForBit) {
+  const char* expressions[] = {
+      "1/3",        "-2/3",  "0.1+0.2",     "2^-3^-4^5",          "pi",      "e", "tan(pi/2)",
+      "-tan(pi/2)", "1e-13", "1.5e300*1e8", "123456789012345678", "fac(170)"};
+  for (const char* expression : expressions) {
+    SCOPED_TRACE(expression);
+    const nlohmann::json request = {{"op", "eval"}, {"exp", expression}};
+    const auto response = nlohmann::json::parse(session_.Respond(request.dump()));
+    const double readBack = response.at("numerical_result").get<double>();
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(readBack),
+              std::bit_cast<std::uint64_t>(engine_.NumericalResult()));
+  }
+  const auto infinite =
+      nlohmann::json::parse(session_.Respond(R"j({"op":"eval","exp":"tan(pi/2)"})j"));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(infinite.at("numerical_result").get<double>()),
+            std::uint64_t{0x7FEFFFFFFFFFFFE2});
+}
+
+TEST(JsonProtocolBlankTest, SkipsEmptyAndWhiteSpaceLinesOnly) {
+  EXPECT_TRUE(IsBlankRequest(""));
+  EXPECT_TRUE(IsBlankRequest(" \t\r"));
+  EXPECT_FALSE(IsBlankRequest(" {} "));
+  EXPECT_FALSE(IsBlankRequest("\v"));
+}
+
+}  // namespace
+}  // namespace numbrel::cli

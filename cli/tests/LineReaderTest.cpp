@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/LineReader.h"
+
+namespace numbrel::cli {
+namespace {
+
+using namespace std::string_literals;
+
+// A temporary stream that holds bytes, read from the start.
+class ByteStream {
+ public:
+  explicit ByteStream(const std::string& bytes) : stream_(std::tmpfile()) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream_);
+    std::rewind(stream_);
+  }
+  ~ByteStream() { std::fclose(stream_); }
+  std::FILE* Get() const { return stream_; }
+
+ private:
+  std::FILE* stream_;
+};
+
+std::vector<std::string> ReadAll(const std::string& bytes) {
+  ByteStream stream(bytes);
+  LineReader reader(stream.Get());
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.Next(line)) lines.emplace_back(line);
+  EXPECT_FALSE(reader.Failed());
+  EXPECT_EQ(reader.LineNumber(), lines.size());
+  return lines;
+}
+
+struct SplitCase {
+  std::string Bytes;
+  std::vector<std::string> Lines;
+};
+
+TEST(LineReaderTest, SplitsAtLfAndDropsTheCrBeforeIt) {
+  const SplitCase cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\r\n", {"a\r"}},
+      {"a\rb\n\r", {"a\rb", "\r"}},
+      {"\n\n", {"", ""}},
+      {"\xEF\xBB\xBF"
+       "1+1\n",
+       {"1+1"}},
+      {"\xEF\xBB\xBF", {}},
+      {"x\n\xEF\xBB\xBFy", {"x", "\xEF\xBB\xBFy"}},
+      {"a\0b\n"s, {"a\0b"s}},
+  };
+  for (const SplitCase& row : cases) {
+    SCOPED_TRACE(::testing::PrintToString(row.Bytes));
+    EXPECT_EQ(ReadAll(row.Bytes), row.Lines);
+  }
+}
+
+TEST(LineReaderTest, ReadsALineLongerThanAnyBuffer) {
+  const std::string longLine(3'000'000, '7');
+  EXPECT_EQ(ReadAll("1\n" + longLine + "\n2"), (std::vector<std::string>{"1", longLine, "2"}));
+}
+
+TEST(LineReaderTest, ReportsAReadError) {
+  std::FILE* writeOnly = std::fopen("/dev/null", "w");
+  ASSERT_NE(writeOnly, nullptr);
+  LineReader reader(writeOnly);
+  std::string_view line;
+  EXPECT_FALSE(reader.Next(line));
+  EXPECT_TRUE(reader.Failed());
+  EXPECT_NE(reader.Error(), 0);
+  std::fclose(writeOnly);
+}
+
+struct DecodeCase {
+  std::string Bytes;
+  LineCheck Check;
+  std::u16string Text;
+};
+
+TEST(LineReaderTest, DecodesUtf8AndRefusesNulAndMalformedSequences) {
+  const DecodeCase cases[] = {
+      {"1+1", LineCheck::Ok, u"1+1"},
+      {"a=5 '为变量赋值", LineCheck::Ok, u"a=5 '为变量赋值"},
+      {"\xF0\x9F\x98\x80", LineCheck::Ok, u"\U0001F600"},
+      {"1\0"
+       "2"s,
+       LineCheck::Binary, u""},
+      {"\xC0\xAF", LineCheck::MalformedUtf8, u""},
+      {"\xED\xA0\x80", LineCheck::MalformedUtf8, u""},
+      {"\xE4\xB8", LineCheck::MalformedUtf8, u""},
+      {"\xFF"
+       "1",
+       LineCheck::MalformedUtf8, u""},
+      {"\x80", LineCheck::MalformedUtf8, u""},
+  };
+  for (const DecodeCase& row : cases) {
+    SCOPED_TRACE(::testing::PrintToString(row.Bytes));
+    std::u16string text;
+    EXPECT_EQ(DecodeSheetLine(row.Bytes, text), row.Check);
+    if (row.Check == LineCheck::Ok) {
+      EXPECT_TRUE(text == row.Text);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace numbrel::cli

@@ -1,0 +1,238 @@
+// Runs the built numbrel program through the shell and checks what it writes and returns.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string Separator = "            '结果为:";
+
+struct RunResult {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("numbrel-cli-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_ / "locked.txt", fs::perms::owner_all, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::string WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Runs "numbrel args" in the shell with input on standard input; args are shell words.
+  RunResult Run(const std::string& args, const std::string& input = "") const {
+    return RunShell("'" NUMBREL_PROGRAM "' " + args, input);
+  }
+
+  // Runs a shell command line in which standard input, output and error are redirected.
+  RunResult RunShell(const std::string& commandLine, const std::string& input) const {
+    const std::string in = WriteFile("stdin.txt", input);
+    const std::string command = "{ " + commandLine + "; } <'" + in + "' >'" + Path("stdout.txt") +
+                                "' 2>'" + Path("stderr.txt") + "'";
+    const int raw = std::system(command.c_str());
+    RunResult result;
+    result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.Out = ReadFile(Path("stdout.txt"));
+    result.Err = ReadFile(Path("stderr.txt"));
+    return result;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ToolTest, EvaluatesASheetFromAFileOrStandardInput) {
+  const std::string sheet = "\xEF\xBB\xBFsin(PI/2)\r\na=5 '为变量赋值\n\n   \n\t\n'abc\n２*３\na*2";
+  const std::string expected = "sin(PI/2)" + Separator + "1\n" + "a=5 " + Separator + "5\n\n\n" +
+                               "'abc" + Separator + "Numbrel Note Line\n" + "2*3" + Separator +
+                               "6\n" + "a*2" + Separator + "10\n";
+  const RunResult fromFile = Run("-q '" + WriteFile("sheet.txt", sheet) + "'");
+  EXPECT_EQ(fromFile.Out, expected);
+  EXPECT_EQ(fromFile.Err, "");
+  EXPECT_EQ(fromFile.Status, 0);
+  const RunResult fromInput = Run("-q", sheet);
+  EXPECT_EQ(fromInput.Out, expected);
+  EXPECT_EQ(fromInput.Status, 0);
+}
+
+TEST_F(ToolTest, VariablesCarryFromFileToFileAndVarsListsThem) {
+  const std::string first = WriteFile("first.txt", "r=2\nh=0.5\n");
+  const RunResult result = Run("--vars '" + first + "' - ", "n=-r*h\n");
+  EXPECT_EQ(result.Out, "r=2" + Separator + "2\nh=0.5" + Separator + "0.5\nn=-r*h" + Separator +
+                            "-1\nr\t=\t 2\nh\t=\t .5\nn\t=\t-1\n");
+  EXPECT_EQ(result.Status, 0);
+}
+
+TEST_F(ToolTest, ErrorLinesGiveStatusOneAndTheMessageOnStandardError) {
+  const RunResult shown = Run("", "1x=9.5\n1+1\n");
+  EXPECT_EQ(shown.Out, "1x=9.5" + Separator + "Error\n1+1" + Separator + "2\n");
+  EXPECT_EQ(shown.Err,
+            "[云舟表达式求值控件]发现错误：("
+            "\n错误号：4\n错误信息：发现未定义过的函数或变量的标识符错误!\n");
+  EXPECT_EQ(shown.Status, 1);
+  const RunResult captioned = Run("--caption=' ' --approximate-bit 1", "1/0\n2/3\n");
+  EXPECT_EQ(captioned.Out, "1/0" + Separator + "Error\n2/3" + Separator + "0.7\n");
+  EXPECT_EQ(captioned.Err,
+            "云舟表达式求值控件发现错误：(\n错误号：5\n错误信息：函数自变量参数(或运算符的操作数)"
+            "无效或错误!\n");
+  const RunResult quiet = Run("--error-show=off", "pi=3\n");
+  EXPECT_EQ(quiet.Err, "");
+  EXPECT_EQ(quiet.Status, 1);
+}
+
+TEST_F(ToolTest, ExpressionsPrintOnlyTheirResults) {
+  const RunResult result = Run("-e 1+1 -e 'a=2 ' -e 'a*3' --vars");
+  EXPECT_EQ(result.Out, "2\n2\n6\na\t=\t 2\n");
+  EXPECT_EQ(result.Status, 0);
+  const RunResult failing = Run("-q -e 1x -e ' ' -e 7");
+  EXPECT_EQ(failing.Out, "Error\n\n7\n");
+  EXPECT_EQ(failing.Status, 1);
+}
+
+TEST_F(ToolTest, UsageErrorsGiveStatusTwo) {
+  const RunResult result = Run("--frob");
+  EXPECT_EQ(result.Err,
+            "numbrel: unknown option '--frob'\nTry 'numbrel --help' for more information.\n");
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Status, 2);
+  EXPECT_EQ(Run("-e 1 file.txt").Status, 2);
+}
+
+TEST_F(ToolTest, HelpAndVersion) {
+  const RunResult version = Run("--version");
+  EXPECT_EQ(version.Out, "numbrel 3.05\n");
+  EXPECT_EQ(version.Status, 0);
+  const RunResult help = Run("-h");
+  EXPECT_EQ(help.Out.rfind("Usage: numbrel [OPTION]... [FILE]...\n", 0), 0u);
+  EXPECT_EQ(help.Status, 0);
+}
+
+TEST_F(ToolTest, FilesThatCannotBeOpenedStopTheRunBeforeAnyOutput) {
+  const std::string good = WriteFile("good.txt", "1+1\n");
+  const std::string missing = Path("missing.txt");
+  const std::pair<std::string, std::string> cases[] = {
+      {missing, "numbrel: " + missing + ": No such file or directory\n"},
+      {dir_.string(), "numbrel: " + dir_.string() + ": Is a directory\n"},
+  };
+  for (const auto& [file, message] : cases) {
+    SCOPED_TRACE(file);
+    const RunResult result = Run("'" + good + "' '" + file + "'");
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, message);
+    EXPECT_EQ(result.Status, 2);
+  }
+}
+
+TEST_F(ToolTest, UnreadableFileNamesTheFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+  const std::string locked = WriteFile("locked.txt", "1+1\n");
+  fs::permissions(locked, fs::perms::none);
+  const RunResult result = Run("'" + locked + "'");
+  EXPECT_EQ(result.Err, "numbrel: " + locked + ": Permission denied\n");
+  EXPECT_EQ(result.Status, 2);
+}
+
+TEST_F(ToolTest, BinaryOrMalformedInputStopsAtTheBadLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"1+1\n2\0"
+       "3\n4\n"s,
+       "binary input (NUL byte)"},
+      {"1+1\n2\xC3\x28\n4\n", "malformed UTF-8"},
+      {"1+1\n\xED\xA0\x80\n4\n", "malformed UTF-8"},
+  };
+  for (const auto& [bytes, problem] : cases) {
+    SCOPED_TRACE(problem);
+    const std::string file = WriteFile("bad.txt", bytes);
+    const RunResult result = Run("--vars '" + file + "' ");
+    EXPECT_EQ(result.Out, "1+1" + Separator + "2\n");
+    EXPECT_EQ(result.Err, "numbrel: " + file + ":2: " + problem + "; stopped\n");
+    EXPECT_EQ(result.Status, 2);
+  }
+  const RunResult fromInput = Run("", "\xFF\n");
+  EXPECT_EQ(fromInput.Err, "numbrel: standard input:1: malformed UTF-8; stopped\n");
+  EXPECT_EQ(fromInput.Status, 2);
+}
+
+TEST_F(ToolTest, AClosedPipeEndsTheRunQuietly) {
+  std::string sheet;
+  for (int i = 0; i < 200000; ++i) sheet += "1+1\n";
+  const std::string file = WriteFile("long.txt", sheet);
+  const RunResult result =
+      RunShell("{ '" NUMBREL_PROGRAM "' '" + file + "' 2>'" + Path("tool-stderr.txt") +
+                   "'; echo $? >'" + Path("status.txt") + "'; } | head -1",
+               "");
+  EXPECT_EQ(result.Out, "1+1" + Separator + "2\n");
+  EXPECT_EQ(ReadFile(Path("tool-stderr.txt")), "");
+  EXPECT_EQ(ReadFile(Path("status.txt")), "0\n");
+}
+
+TEST_F(ToolTest, ComplexSampleOutputFedBackReproducesItself) {
+  const RunResult first = Run("-q '" NUMBREL_SAMPLE_DIR "/complex.txt'");
+  EXPECT_EQ(first.Status, 1);  // the sample holds a few faulty lines
+  EXPECT_NE(first.Out.find("Error\n"), std::string::npos);
+  const RunResult second = Run("-q", first.Out);
+  const RunResult third = Run("-q", second.Out);
+  EXPECT_FALSE(second.Out.empty());
+  EXPECT_EQ(third.Out, second.Out);
+  std::istringstream lines(first.Out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) {
+      EXPECT_NE(line.find(Separator), std::string::npos) << line;
+    }
+  }
+}
+
+TEST_F(ToolTest, JsonlAnswersEveryRequestLineInOrder) {
+  const RunResult result = Run("--jsonl -a 2",
+                               "{\"op\":\"eval\",\"exp\":\"2/3\"}\r\n\n  \nnot json\n"
+                               "{\"op\":\"props\"}\n{\"op\":\"get\",\"name\":\"x\"}");
+  EXPECT_EQ(
+      result.Out,
+      R"({"op":"eval","result":"0.67","exp":"2/3","numerical_result":0.67,"error_captured":false,)"
+      R"("error_number":-1,"vars_list":"","messages":[]})"
+      "\n"
+      R"({"error":"request is not valid JSON"})"
+      "\n"
+      R"({"op":"props","ErrorShowEnabled":true,"ErrorWindowCaption":"[云舟表达式求值控件]发现错误：(",)"
+      R"("ApproximateBit":2,"NumericalResult":0.67,"VarsList":"","ErrorCaptured":false,"ErrorNumber":-1})"
+      "\n"
+      R"({"op":"get","value":""})"
+      "\n");
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Status, 0);
+}
+
+}  // namespace
