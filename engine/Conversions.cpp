@@ -301,6 +301,23 @@ double RoundHalfEven(double y) {
   return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
+// Returns true when text is digits with at most one "." and at least one digit, the form of
+// nearly every literal; such a text needs no general scan.
+bool IsPlainDecimal(std::u16string_view text) {
+  bool seenPoint = false;
+  bool seenDigit = false;
+  for (const char16_t c : text) {
+    if (IsAsciiDigit(c)) {
+      seenDigit = true;
+    } else if (c == u'.' && !seenPoint) {
+      seenPoint = true;
+    } else {
+      return false;
+    }
+  }
+  return seenDigit;
+}
+
 }  // namespace
 
 std::u16string NumberToText(double x) {
@@ -339,6 +356,9 @@ Converted<double> RoundToTextDigits(double x) {
 }
 
 Converted<double> TextToNumber(std::u16string_view text) {
+  if (double value = 0; IsPlainDecimal(text) && TryConvertShort(text, value)) {
+    return {value, ConversionStatus::Ok};
+  }
   const std::u16string_view body = TrimSpaces(text);
   if (body.empty()) return {0, ConversionStatus::Failure};
   const NumberForm form = ScanNumberForm(body);
@@ -347,6 +367,7 @@ Converted<double> TextToNumber(std::u16string_view text) {
 }
 
 bool IsNumericText(std::u16string_view text) {
+  if (IsPlainDecimal(text)) return true;
   const std::u16string_view body = TrimSpaces(text);
   if (body.empty()) return false;
   const NumberForm form = ScanNumberForm(body);

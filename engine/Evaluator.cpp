@@ -81,16 +81,15 @@ void Evaluator::EvalAssignment(double& slot) {
 }
 
 // The shape of every binary level: next { operator next }, associating to the left.
-template <typename IsLevelOperator>
-void Evaluator::EvalLeftAssociative(double& slot, void (Evaluator::*next)(double&),
-                                    IsLevelOperator isOperator) {
-  (this->*next)(slot);
+template <void (Evaluator::*Next)(double&), bool (*IsOperator)(Delimiter)>
+void Evaluator::EvalLeftAssociative(double& slot) {
+  (this->*Next)(slot);
   double right = 0;
-  while (!abandoned_ && isOperator(context_.Tokens.CurrentDelimiter())) {
+  while (!abandoned_ && IsOperator(context_.Tokens.CurrentDelimiter())) {
     const Delimiter op = context_.Tokens.CurrentDelimiter();
     double left = slot;
     context_.Tokens.NextToken();
-    (this->*next)(right);
+    (this->*Next)(right);
     if (abandoned_) return;
     ApplyBinaryOperator(op, left, right);
     slot = left;
@@ -99,27 +98,27 @@ void Evaluator::EvalLeftAssociative(double& slot, void (Evaluator::*next)(double
 
 // logical := comparison { ("|" | "&" | "!" | "~") comparison }
 void Evaluator::EvalLogical(double& slot) {
-  EvalLeftAssociative(slot, &Evaluator::EvalComparison, IsLogicalOperator);
+  EvalLeftAssociative<&Evaluator::EvalComparison, IsLogicalOperator>(slot);
 }
 
 // comparison := additive { (">" | "==" | "<" | ">=" | "<=" | "<>") additive }
 void Evaluator::EvalComparison(double& slot) {
-  EvalLeftAssociative(slot, &Evaluator::EvalAdditive, IsComparisonOperator);
+  EvalLeftAssociative<&Evaluator::EvalAdditive, IsComparisonOperator>(slot);
 }
 
 // additive := multiplicative { ("-" | "+") multiplicative }
 void Evaluator::EvalAdditive(double& slot) {
-  EvalLeftAssociative(slot, &Evaluator::EvalMultiplicative, IsAdditiveOperator);
+  EvalLeftAssociative<&Evaluator::EvalMultiplicative, IsAdditiveOperator>(slot);
 }
 
 // multiplicative := power { ("/" | "*" | "\" | "%") power }
 void Evaluator::EvalMultiplicative(double& slot) {
-  EvalLeftAssociative(slot, &Evaluator::EvalPower, IsMultiplicativeOperator);
+  EvalLeftAssociative<&Evaluator::EvalPower, IsMultiplicativeOperator>(slot);
 }
 
 // power := unary { "^" unary }   (to the left: 2^3^2 is 64)
 void Evaluator::EvalPower(double& slot) {
-  EvalLeftAssociative(slot, &Evaluator::EvalUnary, IsPowerOperator);
+  EvalLeftAssociative<&Evaluator::EvalUnary, IsPowerOperator>(slot);
 }
 
 // unary := { "+" | "-" } call

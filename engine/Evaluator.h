@@ -51,8 +51,8 @@ class Evaluator {
   void EvalPrimary(double& slot);
   void EvalOperand(double& slot);
 
-  template <typename IsLevelOperator>
-  void EvalLeftAssociative(double& slot, void (Evaluator::*next)(double&), IsLevelOperator isOperator);
+  template <void (Evaluator::*Next)(double&), bool (*IsOperator)(Delimiter)>
+  void EvalLeftAssociative(double& slot);
   void ApplyBinaryOperator(Delimiter op, double& left, double right);
   bool Operate(Delimiter op, double& left, double right);
   bool OperateOnIntegers(Delimiter op, double& left, double right);

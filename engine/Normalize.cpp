@@ -84,7 +84,11 @@ static_assert(HalfWidth(u'Ｚ') == u'Z' && HalfWidth(u'。') == u'.' && HalfWidt
 void NormalizeCharacters(std::u16string& text) {
   // Every replacement is ASCII and no ASCII character is replaced, so one pass over the text
   // gives what replacing the table's characters one after another would.
-  for (char16_t& c : text) c = HalfWidth(c);
+  char16_t* const data = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] >= u'\u2018') data[i] = HalfWidth(data[i]);
+  }
 }
 
 }  // namespace numbrel

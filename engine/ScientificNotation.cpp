@@ -10,16 +10,17 @@
 namespace numbrel {
 namespace {
 
-// Returns text without its leading and trailing spaces, with A to Z in lower case.
-std::u16string LowerCaseTrimmed(std::u16string_view text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(u' ');
-  std::u16string lowered(text.substr(first, last - first + 1));
-  for (char16_t& c : lowered) {
+// Removes the leading and trailing spaces of text and puts A to Z in lower case, in place.
+void LowerCaseTrimmed(std::u16string& text) {
+  std::size_t last = text.size();
+  while (last > 0 && text[last - 1] == u' ') --last;
+  text.resize(last);
+  std::size_t first = 0;
+  while (first < last && text[first] == u' ') ++first;
+  if (first != 0) text.erase(0, first);
+  for (char16_t& c : text) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
   }
-  return lowered;
 }
 
 // Expands the literals of a text from left to right in one pass. The expanded text is the
@@ -35,6 +36,7 @@ class LiteralExpander {
 
   // Returns the expanded text; the part after a malformed literal stays as it was.
   std::u16string Finish() && {
+    if (copied_ == 0) return std::move(source_);
     output_.append(source_, copied_);
     return std::move(output_);
   }
@@ -86,7 +88,9 @@ bool LiteralExpander::Expand(std::size_t e, ErrorSink& errors) {
 }  // namespace
 
 void ExpandScientificNotation(std::u16string& s, ErrorSink& errors) {
-  LiteralExpander expander(LowerCaseTrimmed(s));
+  LowerCaseTrimmed(s);
+  if (s.find(u'e') == std::u16string::npos) return;
+  LiteralExpander expander(std::move(s));
   while (expander.ExpandNext(errors)) {
   }
   s = std::move(expander).Finish();
