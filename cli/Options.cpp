@@ -145,13 +145,13 @@ class ArgumentParser {
   std::string ParseShortGroup(Options& options, std::string_view group) {
     for (std::size_t i = 0; i < group.size(); ++i) {
       const OptionEntry* entry = FindShort(group[i]);
-      if (entry == nullptr) return "unknown option '-" + std::string(1, group[i]) + "'";
+      if (entry == nullptr) return std::string("unknown option '-") + group[i] + "'";
       if (!entry->TakesValue) {
         if (std::string error = Store(options, entry->Id, ""); !error.empty()) return error;
         continue;
       }
       if (i + 1 < group.size()) return Store(options, entry->Id, group.substr(i + 1));
-      return StoreNextValue(options, *entry, "-" + std::string(1, group[i]));
+      return StoreNextValue(options, *entry, std::string{'-', group[i]});
     }
     return "";
   }

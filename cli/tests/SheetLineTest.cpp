@@ -14,7 +14,7 @@ namespace {
 const std::u16string Separator(ResultSeparator);
 
 std::string Shown(const std::optional<std::u16string>& text) {
-  return text ? "\"" + ToUtf8(*text) + "\"" : "(vanished)";
+  return text ? std::string("\"").append(ToUtf8(*text)).append("\"") : "(vanished)";
 }
 
 struct SheetCase {
