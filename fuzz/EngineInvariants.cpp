@@ -94,11 +94,14 @@ bool IsSignedTextForm(std::u16string_view column) {
   return body[0] != u'-' && IsNumberTextForm(UnsignedFromSigned(column).substr(column[0] == u'-' ? 1 : 0));
 }
 
+// Letters, digits and "_", with a letter somewhere and none of the digits first. A "." may
+// stand inside too: a TAB between a name and a number joins them after the checks ("y", TAB,
+// ".5" makes the variable "y.5").
 bool IsNameForm(std::u16string_view name) {
   bool hasLetter = false;
   for (const char16_t unit : name) {
     const bool letter = unit >= u'a' && unit <= u'z';
-    if (!letter && !IsDigit(unit) && unit != u'_') return false;
+    if (!letter && !IsDigit(unit) && unit != u'_' && unit != u'.') return false;
     hasLetter = hasLetter || letter;
   }
   return hasLetter && !IsDigit(name.front());
@@ -207,9 +210,10 @@ void CheckVarsList(const EngineState& engine, const CheckContext& context) {
     context.Expect(tab != std::u16string_view::npos && tab > 0, "a VarsList line is name TAB = TAB value");
     const std::u16string_view name = line.substr(0, tab);
     const std::u16string_view column = line.substr(tab + 3);
-    context.Expect(IsNameForm(name) && names.insert(name).second, "VarsList names are distinct variable names");
-    context.Expect(IsSignedTextForm(column), "a VarsList value is a signed number text");
-    context.Expect(engine.GetVariableValue(name) == UnsignedFromSigned(column), "VarsList shows the variable's value");
+    const std::string shown = " (line \"" + Printable(line) + "\")";
+    if (!IsNameForm(name) || !names.insert(name).second) context.Fail("VarsList names are distinct variable names" + shown);
+    if (!IsSignedTextForm(column)) context.Fail("a VarsList value is a signed number text" + shown);
+    if (engine.GetVariableValue(name) != UnsignedFromSigned(column)) context.Fail("VarsList shows the variable's value" + shown);
     list.remove_prefix(end + 2);
   }
   context.Expect(names.size() == engine.VariableCount(), "VarsList has one line per variable");
