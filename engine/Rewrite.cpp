@@ -241,30 +241,35 @@ bool RewriteItems(std::u16string& s, ErrorSink& errors) {
 // the text or follows "(" (judged on the text before any "0" is put in). Returns false when the
 // parentheses do not pair up.
 bool FinishText(std::u16string_view s, std::u16string& out) {
-  out.resize(s.size() * 2);
-  char16_t* const begin = out.data();
-  char16_t* write = begin;
+  // Blanks only shrink the text and a "0" comes before a sign now and then: start with room
+  // for a few and grow when they run out, so that a long line is not held twice over.
+  out.resize(s.size() + 64);
+  std::size_t write = 0;
   char16_t previous = u'(';  // the kept character before the current one; "(" at the start
   bool openCr = false;       // the last kept character is a CR that a LF would pair with
   std::ptrdiff_t balance = 0;
-  for (const char16_t c : s) {
+  for (std::size_t read = 0; read < s.size(); ++read) {
+    const char16_t c = s[read];
     if (c == u' ' || c == u'\t') continue;
     if (c == u'\n' && openCr) {
       // The pair goes; the character before the CR counts as the previous one again. A "0" is
       // only ever put before a sign, so the last character written is never such a "0".
       --write;
-      previous = write == begin ? u'(' : write[-1];
+      previous = write == 0 ? u'(' : out[write - 1];
       openCr = false;
       continue;
     }
     openCr = c == u'\r';
     if (c == u'(') ++balance;
     if (c == u')') --balance;
-    if ((c == u'+' || c == u'-') && previous == u'(') *write++ = u'0';
-    *write++ = c;
+    if ((c == u'+' || c == u'-') && previous == u'(') {
+      if (write + (s.size() - read) + 1 > out.size()) out.resize(out.size() + out.size() / 4 + 64);
+      out[write++] = u'0';
+    }
+    out[write++] = c;
     previous = c;
   }
-  out.resize(static_cast<std::size_t>(write - begin));
+  out.resize(write);
   return balance == 0;
 }
 

@@ -1,27 +1,64 @@
 #include "engine/VariableTable.h"
 
 namespace numbrel {
+namespace {
 
-std::size_t VariableTable::Find(std::u16string_view name) const {
-  const auto found = index_.find(name);
-  return found == index_.end() ? npos : found->second;
+// FNV-1a over the code units: names are short, and this spreads them well enough.
+std::uint32_t HashName(std::u16string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char16_t c : name) {
+    hash ^= c;
+    hash *= 16777619u;
+  }
+  return hash ^ (hash >> 15);
 }
 
-std::size_t VariableTable::Add(std::u16string_view name) {
-  const std::size_t position = records_.size();
-  records_.push_back(VariableRecord{std::u16string(name), 0.0});
-  index_.emplace(std::u16string(name), position);
-  return position;
+}  // namespace
+
+// Returns the slot that holds name, or the empty slot where it would go.
+std::size_t VariableTable::Probe(std::u16string_view name, std::uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash & mask;
+  while (slots_[slot] != 0) {
+    const std::size_t index = slots_[slot] - 1;
+    if (hashes_[index] == hash && records_[index].Name == name) return slot;
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+std::size_t VariableTable::Find(std::u16string_view name) const {
+  if (slots_.empty()) return npos;
+  const std::uint32_t slot = slots_[Probe(name, HashName(name))];
+  return slot == 0 ? npos : slot - 1;
 }
 
 std::size_t VariableTable::FindOrAdd(std::u16string_view name) {
-  const std::size_t position = Find(name);
-  return position == npos ? Add(name) : position;
+  if ((records_.size() + 1) * 2 > slots_.size()) Grow();
+  const std::uint32_t hash = HashName(name);
+  const std::size_t slot = Probe(name, hash);
+  if (slots_[slot] != 0) return slots_[slot] - 1;
+  const std::size_t index = records_.size();
+  records_.push_back(VariableRecord{std::u16string(name), 0.0});
+  hashes_.push_back(hash);
+  slots_[slot] = static_cast<std::uint32_t>(index + 1);
+  return index;
+}
+
+void VariableTable::Grow() {
+  slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t index = 0; index < records_.size(); ++index) {
+    std::size_t slot = hashes_[index] & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(index + 1);
+  }
 }
 
 void VariableTable::Clear() {
   records_.clear();
-  index_.clear();
+  hashes_.clear();
+  slots_.clear();
 }
 
 }  // namespace numbrel

@@ -2,9 +2,9 @@
 // The table of user variables: records in order of creation, found by name in constant time.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace numbrel {
@@ -18,10 +18,7 @@ class VariableTable {
  public:
   /// Returns the 0-based position of the variable named exactly name, or npos.
   std::size_t Find(std::u16string_view name) const;
-  /// Appends a variable with the value 0 and returns its position. The caller has checked that
-  /// the name is absent.
-  std::size_t Add(std::u16string_view name);
-  /// Returns the position of name, adding the variable when it is absent.
+  /// Returns the position of name, appending a variable with the value 0 when it is absent.
   std::size_t FindOrAdd(std::u16string_view name);
 
   VariableRecord& operator[](std::size_t index) { return records_[index]; }
@@ -32,14 +29,14 @@ class VariableTable {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view name) const noexcept {
-      return std::hash<std::u16string_view>{}(name);
-    }
-  };
+  // An open-addressing index over the records: each slot holds a record position + 1, or 0
+  // when empty. It is kept at most half full, so probes stay short.
+  std::size_t Probe(std::u16string_view name, std::uint32_t hash) const;
+  void Grow();
+
   std::vector<VariableRecord> records_;
-  std::unordered_map<std::u16string, std::size_t, NameHash, std::equal_to<>> index_;
+  std::vector<std::uint32_t> hashes_;  // the hash of each record's name
+  std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace numbrel
