@@ -52,28 +52,45 @@ std::optional<FunctionId> LookupFunction(std::u16string_view name);
 /// Returns true when name equals a function name or alias exactly.
 inline bool IsFunctionName(std::u16string_view name) { return LookupFunction(name).has_value(); }
 
-/// Returns true for an ASCII letter or "_".
-constexpr bool IsNameStart(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+/// The classes of the ASCII characters, as bits, for the character tests below.
+namespace lexclass {
+inline constexpr std::uint8_t NameStart = 1;    ///< an ASCII letter or "_"
+inline constexpr std::uint8_t NumberStart = 2;  ///< a digit or "."
+inline constexpr std::uint8_t Digit = 4;
+inline constexpr std::uint8_t Delimiter = 8;  ///< one of the 17 one-character delimiters
+inline constexpr std::uint8_t TokenEnd = 16;  ///< a delimiter, TAB, NUL, LF or CR
+
+constexpr std::array<std::uint8_t, 128> BuildTable() {
+  std::array<std::uint8_t, 128> table{};
+  for (char c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] |= NameStart;
+  for (char c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] |= NameStart;
+  table['_'] |= NameStart;
+  for (char c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] |= NumberStart | Digit;
+  table['.'] |= NumberStart;
+  for (const char c : std::string_view("=,+-*/\\%^><()&|!~")) {
+    table[static_cast<std::size_t>(c)] |= Delimiter | TokenEnd;
+  }
+  for (const char c : {'\t', '\0', '\n', '\r'}) table[static_cast<std::size_t>(c)] |= TokenEnd;
+  return table;
 }
 
+inline constexpr std::array<std::uint8_t, 128> Table = BuildTable();
+
+/// Returns the class bits of c; a character outside ASCII has none.
+constexpr std::uint8_t Of(char16_t c) { return c < 128 ? Table[c] : std::uint8_t{0}; }
+}  // namespace lexclass
+
+/// Returns true for an ASCII letter or "_".
+constexpr bool IsNameStart(char16_t c) { return (lexclass::Of(c) & lexclass::NameStart) != 0; }
+
 /// Returns true for an ASCII digit or ".".
-constexpr bool IsNumberStart(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
+constexpr bool IsNumberStart(char16_t c) { return (lexclass::Of(c) & lexclass::NumberStart) != 0; }
 
 /// Returns true for an ASCII digit.
 constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-/// Returns true for the seventeen one-character delimiters "=,+-*/\%^><()&|!~".
-constexpr bool IsSingleDelimiter(char16_t c) {
-  switch (c) {
-    case u'=': case u',': case u'+': case u'-': case u'*': case u'/': case u'\\': case u'%':
-    case u'^': case u'>': case u'<': case u'(': case u')': case u'&': case u'|': case u'!':
-    case u'~':
-      return true;
-    default:
-      return false;
-  }
-}
+/// Returns true for the seventeen one-character delimiters "=,+-*/\\%^><()&|!~".
+constexpr bool IsSingleDelimiter(char16_t c) { return (lexclass::Of(c) & lexclass::Delimiter) != 0; }
 
 /// Returns true when first and second form one of the two-character delimiters "==", ">=",
 /// "<=" and "<>".
@@ -84,9 +101,11 @@ constexpr bool IsDoubleDelimiter(char16_t first, char16_t second) {
 
 /// Returns true for a character that ends a name or number: a one-character delimiter, TAB,
 /// NUL, LF or CR. A space is no token end.
-constexpr bool IsTokenEnd(char16_t c) {
-  return IsSingleDelimiter(c) || c == u'\t' || c == u'\0' || c == u'\n' || c == u'\r';
-}
+constexpr bool IsTokenEnd(char16_t c) { return (lexclass::Of(c) & lexclass::TokenEnd) != 0; }
+
+static_assert(IsTokenEnd(u'\\') && IsTokenEnd(u'~') && IsTokenEnd(u'\r') && !IsTokenEnd(u' ') &&
+              !IsTokenEnd(u'\uFF0B') && IsNameStart(u'_') && !IsNameStart(u'0') &&
+              IsNumberStart(u'.') && !IsSingleDelimiter(u'\t'));
 
 /// Returns true when name is one of the six constants "true", "false", "e", "pi", "inf", "eps".
 constexpr bool IsConstantName(std::u16string_view name) {
