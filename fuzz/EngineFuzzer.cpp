@@ -59,7 +59,7 @@ class ScriptRunner {
  private:
   void RunStep(std::size_t index) {
     const ScriptStep& step = script_.Steps[index];
-    context_.Describe(Describe(script_, index));
+    context_.Describe([this, index] { return Describe(script_, index); });
     switch (step.Kind) {
       case StepKind::Evaluate: Evaluate(step); break;
       case StepKind::SetApproximateBit: engine_.SetApproximateBit(step.ApproximateBit); break;

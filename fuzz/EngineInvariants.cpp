@@ -210,10 +210,10 @@ void CheckVarsList(const EngineState& engine, const CheckContext& context) {
     context.Expect(tab != std::u16string_view::npos && tab > 0, "a VarsList line is name TAB = TAB value");
     const std::u16string_view name = line.substr(0, tab);
     const std::u16string_view column = line.substr(tab + 3);
-    const std::string shown = " (line \"" + Printable(line) + "\")";
-    if (!IsNameForm(name) || !names.insert(name).second) context.Fail("VarsList names are distinct variable names" + shown);
-    if (!IsSignedTextForm(column)) context.Fail("a VarsList value is a signed number text" + shown);
-    if (engine.GetVariableValue(name) != UnsignedFromSigned(column)) context.Fail("VarsList shows the variable's value" + shown);
+    const auto fail = [&](std::string_view what) { context.Fail(std::string(what) + " (line \"" + Printable(line) + "\")"); };
+    if (!IsNameForm(name) || !names.insert(name).second) fail("VarsList names are distinct variable names");
+    if (!IsSignedTextForm(column)) fail("a VarsList value is a signed number text");
+    if (engine.GetVariableValue(name) != UnsignedFromSigned(column)) fail("VarsList shows the variable's value");
     list.remove_prefix(end + 2);
   }
   context.Expect(names.size() == engine.VariableCount(), "VarsList has one line per variable");

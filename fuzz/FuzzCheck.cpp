@@ -17,8 +17,9 @@ bool IsPrintableAscii(unsigned unit) { return unit >= 0x20 && unit < 0x7F && uni
 }  // namespace
 
 void CheckContext::Fail(std::string_view what) const {
-  std::fprintf(stderr, "invariant broken: %.*s\n  at: %s\n", static_cast<int>(what.size()),
-               what.data(), description_.c_str());
+  const std::string description = describe_ ? describe_() : std::string("(no step)");
+  std::fprintf(stderr, "invariant broken: %.*s\n  at: %s\n", static_cast<int>(what.size()), what.data(),
+               description.c_str());
   std::fflush(stderr);
   std::abort();
 }

@@ -79,7 +79,7 @@ class SessionRunner {
 
  private:
   std::string Answer(std::string_view request) {
-    context_.Describe("request \"" + Printable(request) + "\"");
+    context_.Describe([request] { return "request \"" + Printable(request) + "\""; });
     const std::string before = Snapshot(engine_);
     std::string response = session_.Respond(request);
     const Json parsed = CheckResponse(response, context_);
