@@ -115,9 +115,10 @@ class ScriptRunner {
   }
 
   void ReadVariable(const ScriptStep& step) {
+    const std::u16string name = script_.IsUtf16 ? step.Utf16 : FromUtf8(step.Utf8);
     const std::u16string value =
         script_.IsUtf16 ? engine_.GetVariableValue(step.Utf16) : FromUtf8(engine_.GetVariableValue(step.Utf8));
-    CheckVariableValue(value, context_);
+    CheckVariableValue(name, value, context_);
     AppendField(value);
   }
 

@@ -194,7 +194,11 @@ void CheckEvaluation(const EngineState& engine, const EvaluationRecord& record, 
   CheckMessages(engine, record, context);
 }
 
-void CheckVariableValue(std::u16string_view value, const CheckContext& context) {
+void CheckVariableValue(std::u16string_view name, std::u16string_view value, const CheckContext& context) {
+  const std::size_t first = name.find_first_not_of(u' ');
+  const std::u16string_view trimmed =
+      first == std::u16string_view::npos ? std::u16string_view() : name.substr(first, name.find_last_not_of(u' ') - first + 1);
+  if (trimmed.empty() || !IsNameForm(trimmed)) context.Expect(value.empty(), "a name no variable can have gives the empty text");
   const bool special = value.empty() || value == u"0" || value == u"Inf" || value == u"-Inf" || value == u"NaN";
   context.Expect(special || IsNumberTextForm(value), "a variable value is empty or a number text");
 }

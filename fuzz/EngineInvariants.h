@@ -38,8 +38,9 @@ void CheckEvaluation(const EngineState& engine, const EvaluationRecord& record, 
 /// name, with the value that GetVariableValue gives for that name.
 void CheckVarsList(const EngineState& engine, const CheckContext& context);
 
-/// Checks a text that GetVariableValue returned: empty, or the text of a stored value.
-void CheckVariableValue(std::u16string_view value, const CheckContext& context);
+/// Checks the text that GetVariableValue(name) returned: empty, or the text of a stored value;
+/// empty for a name that no variable can have.
+void CheckVariableValue(std::u16string_view name, std::u16string_view value, const CheckContext& context);
 
 /// Returns true when text is a form NumberToText gives for a finite value that is not 0: an
 /// optional "-", then the plain form (digits with an optional fraction) or the exponent form
