@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -135,22 +136,43 @@ struct ItemShape {
   bool HasPoint = false;
   bool AllNameCharacters = true;  // every character a letter, digit, "_" or "."
   bool HasLetter = false;         // a letter other than "_"
+  bool IsPlainNumber = false;     // digits with at most one "." (a numeric text for certain)
 };
 
+namespace itemshape {
+constexpr std::uint8_t Space = 1, Point = 2, Letter = 4, Underscore = 8, Digit = 16, Other = 32;
+
+constexpr std::array<std::uint8_t, 128> BuildTable() {
+  std::array<std::uint8_t, 128> table{};
+  table.fill(Other);
+  table[' '] = Space;
+  table['.'] = Point;
+  table['_'] = Underscore;
+  for (char c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = Letter;
+  for (char c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = Letter;
+  for (char c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = Digit;
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 128> Table = BuildTable();
+}  // namespace itemshape
+
 ItemShape ShapeOf(std::u16string_view t) {
-  ItemShape shape;
+  std::uint8_t bits = 0;
+  std::size_t points = 0;
   for (const char16_t c : t) {
-    if (c == u' ') {
-      shape.HasSpace = true;
-    } else if (c == u'.') {
-      shape.HasPoint = true;
-    } else if (IsNameStart(c)) {
-      shape.HasLetter = shape.HasLetter || c != u'_';
-    } else if (!IsDigit(c)) {
-      shape.AllNameCharacters = false;
-    }
+    const std::uint8_t kind = c < 128 ? itemshape::Table[c] : itemshape::Other;
+    bits |= kind;
+    points += kind == itemshape::Point;
   }
-  return shape;
+  ItemShape result;
+  result.HasSpace = (bits & itemshape::Space) != 0;
+  result.HasPoint = points != 0;
+  result.AllNameCharacters = (bits & itemshape::Other) == 0;
+  result.HasLetter = (bits & itemshape::Letter) != 0;
+  result.IsPlainNumber = (bits & ~(itemshape::Digit | itemshape::Point)) == 0 && (bits & itemshape::Digit) != 0 &&
+                         points <= 1;
+  return result;
 }
 
 std::u16string_view ReplacementOf(std::u16string_view name) {
@@ -182,7 +204,7 @@ ItemOutcome TestOtherItem(std::u16string_view s, std::size_t begin, std::size_t 
   if (IsGluedToGroup(s, begin, end)) return Refuse(EvalErrorCode::Syntax);
   const ItemShape shape = ShapeOf(t);
   if (shape.HasSpace) return Refuse(EvalErrorCode::BadName);
-  if (IsNumericText(t)) return {};
+  if (shape.IsPlainNumber || IsNumericText(t)) return {};
   if (shape.HasPoint || !shape.AllNameCharacters || !shape.HasLetter) {
     return Refuse(EvalErrorCode::BadName);
   }
