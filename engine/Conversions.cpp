@@ -134,6 +134,7 @@ void AppendExponentForm(std::u16string& out, const DecimalDigits& d) {
 // Appends the text of x: signed adds the space of non-negative values and drops the "0"
 // before the point.
 void AppendNumber(std::u16string& out, double x, bool signedForm) {
+  out.reserve(out.size() + 24);  // the longest text, "-1.23456789012345E-308", fits
   if (std::isnan(x)) {
     out += signedForm ? u" NaN" : u"NaN";
     return;
