@@ -1,0 +1,79 @@
+#pragma once
+// The demo window Form1: an expression editor, the variable list, the usage manual and the
+// buttons that evaluate every line, look up one variable, load the samples, open the about
+// page and end the program. All expression work is the hosted control's.
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "demo/DemoEnvironment.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace numbrel::demo {
+
+class ControlHost;
+struct ControlPlacement;
+
+class Form1 final : public QWidget {
+ public:
+  /// Builds the window and its controls, creates and loads the control Numbrel1 from the
+  /// layout beside the program, then runs the window's load step (the registration of the
+  /// control file). On a machine where the control's class is not registered yet, the control
+  /// file beside the program is registered first, and waited for, once.
+  explicit Form1(DemoEnvironment environment, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  /// Returns the lines of the sample file fileN (trimmed of spaces) in the sample folder, each
+  /// followed by a line break, or no value after telling the user that the file is missing.
+  std::optional<QString> LoadSample(const QString& fileN);
+
+  /// Returns true when the control Numbrel1 was created.
+  bool HasControl() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  struct TextBoxes {
+    QPlainTextEdit* Text1 = nullptr;
+    QPlainTextEdit* textVar = nullptr;
+    QPlainTextEdit* Text3 = nullptr;
+  };
+  struct Buttons {
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QPushButton* Command7 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
+  };
+
+  void CreateFrame();
+  void CreateControls();
+  QWidget* CreateControl(const ControlPlacement& placement);
+  void CreateTabOrder();
+  void CreateCommands();
+  void CreateNumbrel1();
+  void Load();
+  void PlaceInScreenCentre();
+  QRect ToPixels(int left, int top, int width, int height) const;
+
+  void EvaluateAllLines();
+  void LookUpOneVariable();
+  void ShowAbout();
+  [[noreturn]] void EndProgram();
+  void PutSample(const QString& fileN);
+  void ShowControlMessage(const QString& caption, const QString& text);
+
+  DemoEnvironment environment_;
+  TextBoxes textBoxes_;
+  Buttons buttons_;
+  std::unique_ptr<ControlHost> numbrel1_;
+  bool centred_ = false;
+};
+
+}  // namespace numbrel::demo

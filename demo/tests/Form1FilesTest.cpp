@@ -1,0 +1,228 @@
+// What Form1 does with the files beside it: loading the sample texts, and registering the
+// control file when the window loads and, on a machine that never registered it, before the
+// control is created.
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "demo/Form1.h"
+#include "demo/ProgramFiles.h"
+#include "demo/tests/DemoFolder.h"
+#include "demo/tests/ModalWatchdog.h"
+
+namespace numbrel::demo::testing {
+
+namespace {
+
+/// A registration tool that records its arguments, one per line in brackets, into the file
+/// "started" beside it, then, while a file "hold" exists, waits up to ten seconds for a file
+/// "release" before it writes "finished". It registers nothing and fails.
+constexpr char RecordingTool[] =
+    "dir=$(dirname \"$0\")\n"
+    "for argument in \"$@\"; do printf '[%s]\\n' \"$argument\"; done >> \"$dir/started\"\n"
+    "if [ -e \"$dir/hold\" ]; then\n"
+    "  i=0\n"
+    "  while [ ! -e \"$dir/release\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+    "fi\n"
+    "touch \"$dir/finished\"\n"
+    "exit 1\n";
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class Form1FilesTest final : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<DemoFolder> folder_;
+  std::unique_ptr<ModalWatchdog> watchdog_;
+  std::unique_ptr<Form1> form_;
+
+  QPlainTextEdit& Editor() const {
+    return *form_->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+  }
+  void Press(const char* name) const {
+    QTest::mouseClick(form_->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+  }
+  void OpenRegisteredForm() {
+    QVERIFY(folder_->RegisterControl());
+    form_ = std::make_unique<Form1>(folder_->Environment(QStringLiteral("/bin/true")));
+    QVERIFY(form_->HasControl());
+  }
+  QString ExpectedControlArgument() const {
+    return QStringLiteral("[/s]\n[") + folder_->Path() + QStringLiteral("/Numbrel.ocx]\n");
+  }
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<DemoFolder>();
+    QVERIFY(folder_->IsValid());
+    watchdog_ = std::make_unique<ModalWatchdog>();
+  }
+
+  void cleanup() {
+    form_.reset();
+    QVERIFY2(watchdog_->SawOnlyExpected(), "a dialog opened that the test did not expect");
+    watchdog_.reset();
+    folder_.reset();
+  }
+
+  void BuildsThePathsBesideTheProgram_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("controlFile");
+    QTest::addColumn<QString>("sampleFile");
+    QTest::newRow("a folder with a space") << "/opt/numbrel demo"
+                                           << "/opt/numbrel demo/Numbrel.ocx"
+                                           << "/opt/numbrel demo/sample/simple.txt";
+    QTest::newRow("the root folder") << "/"
+                                     << "/Numbrel.ocx"
+                                     << "//sample/simple.txt";
+  }
+  void BuildsThePathsBesideTheProgram() {
+    QFETCH(QString, folder);
+    QFETCH(QString, controlFile);
+    QFETCH(QString, sampleFile);
+    QCOMPARE(ControlFilePath(folder), controlFile);
+    QCOMPARE(SamplePath(folder, QStringLiteral("  simple.txt ")), sampleFile);
+  }
+
+  void ReadsSampleLines_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("lines");
+    const QString threeLines = QStringLiteral("1+1\n2*3\nsin(PI/2)\n");
+    QTest::newRow("CR LF, last line without end")
+        << QByteArray("1+1\r\n2*3\r\nsin(PI/2)") << threeLines;
+    QTest::newRow("CR LF, last line with end")
+        << QByteArray("1+1\r\n2*3\r\nsin(PI/2)\r\n") << threeLines;
+    QTest::newRow("lone CR") << QByteArray("1+1\r2*3\rsin(PI/2)\r") << threeLines;
+    QTest::newRow("lone LF") << QByteArray("1+1\n2*3\nsin(PI/2)") << threeLines;
+    QTest::newRow("empty lines kept") << QByteArray("a\r\n\r\n\nb") << QStringLiteral("a\n\n\nb\n");
+    QTest::newRow("empty file") << QByteArray() << QString();
+    QTest::newRow("UTF-8 text") << QByteArray("a=5 '\xe6\xb3\xa8\xe9\x87\x8a\r\n\xef\xbc\x92*3")
+                                << QStringLiteral("a=5 '注释\n２*3\n");
+  }
+  void ReadsSampleLines() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, lines);
+    OpenRegisteredForm();
+    folder_->WriteSample(QStringLiteral("simple.txt"), content);
+    QCOMPARE(form_->LoadSample(QStringLiteral(" simple.txt ")), std::optional<QString>(lines));
+  }
+
+  void PutsEachSampleIntoTheEditor_data() {
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Command6: simple") << QByteArray("Command6") << QStringLiteral("1+1\n");
+    QTest::newRow("Command7: complex")
+        << QByteArray("Command7") << QStringLiteral("a=2 'two\nb=a^3\n");
+  }
+  void PutsEachSampleIntoTheEditor() {
+    QFETCH(QByteArray, button);
+    QFETCH(QString, text);
+    OpenRegisteredForm();
+    folder_->WriteSample(QStringLiteral("simple.txt"), "1+1");
+    folder_->WriteSample(QStringLiteral("complex.txt"), "a=2 'two\r\nb=a^3\r\n");
+    Editor().setPlainText(QStringLiteral("earlier text"));
+    Press(button.constData());
+    QCOMPARE(Editor().toPlainText(), text);
+  }
+
+  void ReportsAMissingSampleAndKeepsTheEditor_data() {
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<bool>("asFolder");
+    QTest::newRow("no simple.txt") << QByteArray("Command6") << false;
+    QTest::newRow("no complex.txt") << QByteArray("Command7") << false;
+    QTest::newRow("a folder named simple.txt") << QByteArray("Command6") << true;
+  }
+  void ReportsAMissingSampleAndKeepsTheEditor() {
+    QFETCH(QByteArray, button);
+    QFETCH(bool, asFolder);
+    OpenRegisteredForm();
+    if (asFolder) QVERIFY(QDir(folder_->Path()).mkpath(QStringLiteral("sample/simple.txt")));
+    Editor().setPlainText(QStringLiteral("earlier text"));
+    watchdog_->Expect({});
+    Press(button.constData());
+    QCOMPARE(watchdog_->Seen().size(), 1);
+    const SeenDialog& box = watchdog_->Seen().first();
+    QCOMPARE(box.Title, QStringLiteral("Information"));
+    QCOMPARE(box.Text, QStringLiteral("找不到例程文件！"));
+    QCOMPARE(box.Icon, QMessageBox::Information);
+    QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(Editor().toPlainText(), QStringLiteral("earlier text"));
+  }
+
+  void LoadsTheShippedSamples_data() {
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Command6") << QByteArray("Command6") << QStringLiteral("simple.txt");
+    QTest::newRow("Command7") << QByteArray("Command7") << QStringLiteral("complex.txt");
+  }
+  void LoadsTheShippedSamples() {
+    QFETCH(QByteArray, button);
+    QFETCH(QString, file);
+    QVERIFY(folder_->LinkShippedSamples());
+    OpenRegisteredForm();
+    Press(button.constData());
+    const QByteArray bytes = ReadAll(DemoFolder::BuildFolder() + QStringLiteral("/sample/") + file);
+    QVERIFY(!bytes.isEmpty());
+    const QString text = Editor().toPlainText();
+    QVERIFY(text.endsWith(u'\n'));
+    QCOMPARE(text.count(u'\n'),
+             QString::fromUtf8(bytes).split(u'\n').size() - (bytes.endsWith('\n') ? 1 : 0));
+    QCOMPARE(text.section(u'\n', 0, 0),
+             QString::fromUtf8(bytes).section(u'\n', 0, 0).remove(u'\r'));
+  }
+
+  void StartsTheRegistrationAtLoadWithoutWaiting() {
+    QVERIFY(folder_->RegisterControl());
+    const QString tool = folder_->WriteScript(QStringLiteral("register"), RecordingTool);
+    QVERIFY(QFile(folder_->Scratch(QStringLiteral("hold"))).open(QIODevice::WriteOnly));
+    form_ = std::make_unique<Form1>(folder_->Environment(tool));
+    QVERIFY(form_->HasControl());
+    // The window is up while the tool still waits for its release.
+    QTRY_VERIFY(QFile::exists(folder_->Scratch(QStringLiteral("started"))));
+    QVERIFY(!QFile::exists(folder_->Scratch(QStringLiteral("finished"))));
+    QVERIFY(QFile(folder_->Scratch(QStringLiteral("release"))).open(QIODevice::WriteOnly));
+    QTRY_VERIFY(QFile::exists(folder_->Scratch(QStringLiteral("finished"))));
+    QCOMPARE(QString::fromUtf8(ReadAll(folder_->Scratch(QStringLiteral("started")))),
+             ExpectedControlArgument());
+  }
+
+  void RegistersItsOwnControlFileOnAFirstStart() {
+    folder_.reset();  // one folder at a time: each sets the registry's location
+    folder_ = std::make_unique<DemoFolder>(DemoFolder::ControlFile::Copied);
+    QVERIFY(folder_->IsValid());
+    QVERIFY(!QFile::exists(folder_->RegistryPath()));
+    form_ = std::make_unique<Form1>(folder_->Environment());
+    QVERIFY(form_->HasControl());
+    QVERIFY(ReadAll(folder_->RegistryPath()).contains(ControlFilePath(folder_->Path()).toUtf8()));
+    Editor().setPlainText(QStringLiteral("2^10"));
+    Press("Command1");
+    QCOMPARE(Editor().toPlainText(), QStringLiteral("2^10            '结果为:1024\n"));
+  }
+
+  void ComesUpWithoutAControlWhenTheFirstRegistrationFails() {
+    const QString tool = folder_->WriteScript(QStringLiteral("register"), RecordingTool);
+    form_ = std::make_unique<Form1>(folder_->Environment(tool));
+    QVERIFY(!form_->HasControl());
+    // Registered and waited for once before the control, started once more at load.
+    QTRY_COMPARE(ReadAll(folder_->Scratch(QStringLiteral("started"))),
+                 (ExpectedControlArgument() + ExpectedControlArgument()).toUtf8());
+    Editor().setPlainText(QStringLiteral("1+1"));
+    Press("Command1");
+    QCOMPARE(Editor().toPlainText(), QStringLiteral("1+1            '结果为:\n"));
+  }
+};
+
+}  // namespace numbrel::demo::testing
+
+QTEST_MAIN(numbrel::demo::testing::Form1FilesTest)
+#include "Form1FilesTest.moc"
