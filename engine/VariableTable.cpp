@@ -39,6 +39,7 @@ std::size_t VariableTable::FindOrAdd(std::u16string_view name) {
   const std::size_t slot = Probe(name, hash);
   if (slots_[slot] != 0) return slots_[slot] - 1;
   const std::size_t index = records_.size();
+  hashes_.reserve(index + 1);  // so that the pushes below cannot leave the two vectors unequal
   records_.push_back(VariableRecord{std::u16string(name), 0.0});
   hashes_.push_back(hash);
   slots_[slot] = static_cast<std::uint32_t>(index + 1);
