@@ -1,0 +1,62 @@
+#pragma once
+// The saved layout: the controls of a window with their property bags, as UTF-8 text.
+//
+//   # a comment
+//   numbrel-layout 1                          the header, the first line that is not blank
+//   object Numbrel1 Numbrelkit.Numbrel        a control: its name and its class
+//     extentx = 1164                          (a programmatic identifier or a braced GUID)
+//     extenty = 1164
+//     errorshowenabled = true
+//     errorwindowcaption = "[云舟表达式求值控件]发现错误：("
+//     approximatebit = -1
+//   end
+//
+// Entry names are ASCII letters, digits and "_" (not first a digit), unique within an object
+// without regard to letter case. Values: true or false (any letter case) is a Boolean; an
+// integer is a 32-bit integer; a number with "." or an exponent is a double; a text stands in
+// double quotes with the escapes \" \\ \n \r \t and \uXXXX. 16-bit integers are written as
+// integers and so read back as 32-bit ones. Anything else makes the layout malformed.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/host/Outcome.h"
+#include "control/host/PropertyBag.h"
+
+namespace numbrel::host {
+
+inline constexpr std::string_view LayoutHeader = "numbrel-layout 1";
+
+struct LayoutObject {
+  std::u16string Name;
+  /// A programmatic identifier or a braced class GUID.
+  std::u16string ClassName;
+  PropertyBag Properties;
+};
+
+struct Layout {
+  std::vector<LayoutObject> Objects;
+
+  /// Returns the object named name (ASCII letter case ignored), or null.
+  const LayoutObject* Find(std::u16string_view name) const;
+};
+
+struct LayoutRead {
+  /// NB_E_LAYOUT_MALFORMED with "line N: ..." for a malformed text; NB_E_FAIL with the reason
+  /// for a file that cannot be read.
+  Outcome Result;
+  Layout Value;
+};
+
+/// Reads the text form; any departure from it fails as a whole.
+LayoutRead ParseLayout(std::string_view text);
+/// Stores the text form of layout in text; fails (NB_E_INVALID_ARG) for names that are not
+/// identifiers and for values that are empty, by reference or not finite.
+Outcome FormatLayout(const Layout& layout, std::string& text);
+
+LayoutRead ReadLayoutFile(const std::string& path);
+/// Writes the text form to path through a temporary file renamed over it.
+Outcome WriteLayoutFile(const std::string& path, const Layout& layout);
+
+}  // namespace numbrel::host

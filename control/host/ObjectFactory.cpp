@@ -1,0 +1,73 @@
+// Creating objects through the class registry.
+
+#include "control/host/ObjectFactory.h"
+
+#include <dlfcn.h>
+
+#include "control/layer/Layer.h"
+#include "control/registry/RegistryFile.h"
+
+namespace numbrel::host {
+namespace {
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Resolves a programmatic identifier to its class GUID.
+Outcome ResolveProgId(const registry::Registry& entries, const std::string& progId, const std::string& path,
+                      NbGuid& clsid) {
+  const registry::RegistrySection* section = entries.Find(registry::ProgIdKind, progId);
+  if (section == nullptr) {
+    return {NB_E_CLASS_NOT_REGISTERED, "the class " + Quoted(progId) + " is not registered in " + path};
+  }
+  layer::ParseGuid(*section->Find("class"), clsid);
+  return {};
+}
+
+Outcome LoadClassObject(const ClassRegistration& found, InterfacePtr<NbClassFactory>& factory) {
+  void* module = ::dlopen(found.File.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* reason = ::dlerror();
+    return {NB_E_MODULE_LOAD, "cannot load " + found.File + ": " + (reason != nullptr ? reason : "unknown reason")};
+  }
+  void* entry = ::dlsym(module, NB_ENTRY_GET_CLASS_OBJECT);
+  if (entry == nullptr) {
+    return {NB_E_MODULE_ENTRY, found.File + " has no entry point " NB_ENTRY_GET_CLASS_OBJECT};
+  }
+  const auto getClassObject = reinterpret_cast<NbGetClassObjectFn>(entry);
+  return Outcome::Of(getClassObject(&found.Clsid, &NbIidClassFactory, factory.Receive()),
+                     std::string(NB_ENTRY_GET_CLASS_OBJECT) + " of " + found.File);
+}
+
+}  // namespace
+
+Outcome FindClass(std::u16string_view classId, const std::string& registryPath, ClassRegistration& found) {
+  const std::string path = registryPath.empty() ? registry::DefaultRegistryPath() : registryPath;
+  const std::string name = layer::ToUtf8Lossy(classId);
+  registry::RegistryLoad entries = registry::LoadRegistry(path);
+  if (NB_FAILED(entries.Status)) return {entries.Status, entries.Error};
+  if (!layer::ParseGuid(name, found.Clsid)) {
+    if (Outcome resolved = ResolveProgId(entries.Value, name, path, found.Clsid); !resolved) return resolved;
+  }
+  const std::string key = registry::ClassKey(found.Clsid);
+  const registry::RegistrySection* section = entries.Value.Find(registry::ClassKind, key);
+  if (section == nullptr) {
+    return {NB_E_CLASS_NOT_REGISTERED, "the class " + key + " of " + Quoted(name) + " is not registered in " + path};
+  }
+  found.File = *section->Find("file");
+  const std::string* threading = section->Find("threading");
+  found.ThreadingModel = threading != nullptr ? *threading : std::string();
+  return {};
+}
+
+Outcome CreateObject(std::u16string_view classId, const NbGuid& iid, void** object, const std::string& registryPath) {
+  if (object == nullptr) return {NB_E_POINTER, "CreateObject needs a place for the object"};
+  *object = nullptr;
+  ClassRegistration found;
+  if (Outcome located = FindClass(classId, registryPath, found); !located) return located;
+  InterfacePtr<NbClassFactory> factory;
+  if (Outcome loaded = LoadClassObject(found, factory); !loaded) return loaded;
+  const NbStatus status = factory->Vtbl->CreateInstance(factory.Get(), nullptr, &iid, object);
+  return Outcome::Of(status, "creating an instance of " + layer::ToUtf8Lossy(classId));
+}
+
+}  // namespace numbrel::host

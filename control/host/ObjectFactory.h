@@ -1,0 +1,37 @@
+#pragma once
+// Creating objects through the class registry: programmatic identifier or class GUID, the
+// registered component file, its class object, a new instance.
+
+#include <string>
+#include <string_view>
+
+#include <numbrel/component.h>
+
+#include "control/host/Interfaces.h"
+#include "control/host/Outcome.h"
+
+namespace numbrel::host {
+
+/// What the registry holds for one class.
+struct ClassRegistration {
+  NbGuid Clsid{};
+  std::string File;
+  std::string ThreadingModel;
+};
+
+/// Finds classId, a programmatic identifier (letter case ignored) or a braced class GUID, in
+/// the registry at registryPath (empty: the default location).
+Outcome FindClass(std::u16string_view classId, const std::string& registryPath, ClassRegistration& found);
+
+/// Creates an object of classId and stores its interface iid in object. The component file is
+/// loaded on first use and stays loaded until the process ends.
+Outcome CreateObject(std::u16string_view classId, const NbGuid& iid, void** object,
+                     const std::string& registryPath = {});
+
+template <class T>
+Outcome CreateObject(std::u16string_view classId, const NbGuid& iid, InterfacePtr<T>& object,
+                     const std::string& registryPath = {}) {
+  return CreateObject(classId, iid, object.Receive(), registryPath);
+}
+
+}  // namespace numbrel::host

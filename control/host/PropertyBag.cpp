@@ -1,0 +1,95 @@
+// A property bag and its layer interface.
+
+#include "control/host/PropertyBag.h"
+
+#include <algorithm>
+
+#include "control/layer/Layer.h"
+
+namespace numbrel::host {
+namespace {
+
+PropertyBag& BagOf(NbPropertyBag* self) { return *reinterpret_cast<PropertyBagFace*>(self)->Owner; }
+
+NbStatus BagQueryInterface(NbUnknown* self, const NbGuid* iid, void** object) {
+  if (object == nullptr || iid == nullptr) return NB_E_POINTER;
+  *object = nullptr;
+  if (!layer::SameGuid(*iid, NbIidUnknown) && !layer::SameGuid(*iid, NbIidPropertyBag)) {
+    return NB_E_NO_INTERFACE;
+  }
+  *object = self;
+  return NB_S_OK;
+}
+
+std::uint32_t BagAddRef(NbUnknown*) { return 1; }
+std::uint32_t BagRelease(NbUnknown*) { return 1; }
+
+NbStatus BagRead(NbPropertyBag* self, const NbChar* name, NbVariant* value) {
+  if (name == nullptr || value == nullptr) return NB_E_POINTER;
+  NbVariantInit(value);
+  try {
+    const Variant* entry = BagOf(self).Find(layer::NulTerminated(name));
+    if (entry == nullptr) return NB_E_ELEMENT_NOT_FOUND;
+    return NbVariantCopy(value, &entry->Raw());
+  } catch (...) {
+    return NB_E_OUT_OF_MEMORY;
+  }
+}
+
+NbStatus BagWrite(NbPropertyBag* self, const NbChar* name, const NbVariant* value) {
+  if (name == nullptr || value == nullptr) return NB_E_POINTER;
+  try {
+    NbVariant copy;
+    NbVariantInit(&copy);
+    if (NbStatus status = NbVariantCopy(&copy, value); NB_FAILED(status)) return status;
+    BagOf(self).Set(layer::NulTerminated(name), Variant::Adopt(copy));
+    return NB_S_OK;
+  } catch (...) {
+    return NB_E_OUT_OF_MEMORY;
+  }
+}
+
+const NbPropertyBagVtbl BagVtable = {
+    {BagQueryInterface, BagAddRef, BagRelease},
+    BagRead,
+    BagWrite,
+};
+
+}  // namespace
+
+PropertyBag::PropertyBag() : face_{{&BagVtable}, this} {}
+
+PropertyBag::PropertyBag(const PropertyBag& other) : entries_(other.entries_), face_{{&BagVtable}, this} {}
+
+PropertyBag& PropertyBag::operator=(const PropertyBag& other) {
+  entries_ = other.entries_;
+  return *this;
+}
+
+void PropertyBag::Set(std::u16string_view name, Variant value) {
+  for (Entry& entry : entries_) {
+    if (layer::EqualsIgnoringCase(entry.Name, name)) {
+      entry.Name = name;
+      entry.Value = std::move(value);
+      return;
+    }
+  }
+  entries_.push_back({std::u16string(name), std::move(value)});
+}
+
+const Variant* PropertyBag::Find(std::u16string_view name) const {
+  for (const Entry& entry : entries_) {
+    if (layer::EqualsIgnoringCase(entry.Name, name)) return &entry.Value;
+  }
+  return nullptr;
+}
+
+bool PropertyBag::Remove(std::u16string_view name) {
+  const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                  [name](const Entry& entry) { return layer::EqualsIgnoringCase(entry.Name, name); });
+  if (found == entries_.end()) return false;
+  entries_.erase(found);
+  return true;
+}
+
+}  // namespace numbrel::host

@@ -1,0 +1,106 @@
+// numbrel-regsvr [/u] [/s] FILE: loads a component file and calls its registration entry
+// point (with /u its unregistration entry point). Says what happened unless /s is given.
+// Exit status: 0 done, 2 wrong usage, 3 FILE cannot be loaded, 4 FILE lacks the entry point,
+// 5 the entry point failed.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <dlfcn.h>
+
+#include <numbrel/component.h>
+
+#include "control/host/Outcome.h"
+#include "control/registry/RegistryFile.h"
+
+namespace {
+
+enum ExitCode : int { Done = 0, WrongUsage = 2, CannotLoad = 3, NoEntryPoint = 4, EntryFailed = 5 };
+
+constexpr const char* Usage =
+    "usage: numbrel-regsvr [/u] [/s] FILE\n"
+    "  /u  unregister instead of registering\n"
+    "  /s  silent: print nothing\n"
+    "exit status: 0 done, 2 wrong usage, 3 FILE cannot be loaded, 4 FILE lacks the entry point,\n"
+    "5 the entry point failed\n";
+
+struct Options {
+  bool Unregister = false;
+  bool Silent = false;
+  bool Help = false;
+  std::string File;
+  std::string Problem;
+};
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "/u" || argument == "/U" || argument == "-u") {
+      options.Unregister = true;
+    } else if (argument == "/s" || argument == "/S" || argument == "-s") {
+      options.Silent = true;
+    } else if (argument == "/?" || argument == "-h" || argument == "--help") {
+      options.Help = true;
+    } else if (options.File.empty()) {
+      options.File = argument;
+    } else {
+      options.Problem = "more than one FILE given";
+    }
+  }
+  if (options.File.empty() && options.Problem.empty() && !options.Help) options.Problem = "no FILE given";
+  return options;
+}
+
+// A name without "/" would be looked up in the library path; FILE is a path.
+std::string AsPath(const std::string& file) { return file.find('/') == std::string::npos ? "./" + file : file; }
+
+// Adds what is wrong with the registry when the entry point blamed it.
+std::string RegistryDetail(NbStatus status) {
+  if (status != NB_E_REGISTRY_MALFORMED && status != NB_E_REGISTRY_IO) return {};
+  const numbrel::registry::RegistryLoad load =
+      numbrel::registry::LoadRegistry(numbrel::registry::DefaultRegistryPath());
+  return load.Error.empty() ? std::string() : "\n  " + load.Error;
+}
+
+int Run(const Options& options) {
+  const char* entryName = options.Unregister ? NB_ENTRY_UNREGISTER_SERVER : NB_ENTRY_REGISTER_SERVER;
+  void* module = ::dlopen(AsPath(options.File).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* reason = ::dlerror();
+    if (!options.Silent) std::fprintf(stderr, "numbrel-regsvr: cannot load %s: %s\n", options.File.c_str(), reason);
+    return CannotLoad;
+  }
+  void* entry = ::dlsym(module, entryName);
+  if (entry == nullptr) {
+    if (!options.Silent) std::fprintf(stderr, "numbrel-regsvr: %s has no entry point %s\n", options.File.c_str(), entryName);
+    return NoEntryPoint;
+  }
+  // Both entry points take nothing and return a status.
+  const NbStatus status = reinterpret_cast<NbRegisterServerFn>(entry)();
+  if (NB_FAILED(status)) {
+    if (!options.Silent) {
+      std::fprintf(stderr, "numbrel-regsvr: %s in %s failed: %s%s\n", entryName, options.File.c_str(),
+                   numbrel::host::DescribeStatus(status).c_str(), RegistryDetail(status).c_str());
+    }
+    return EntryFailed;
+  }
+  if (!options.Silent) std::printf("%s in %s succeeded.\n", entryName, options.File.c_str());
+  return Done;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  if (options.Help) {
+    std::fputs(Usage, stdout);
+    return Done;
+  }
+  if (!options.Problem.empty()) {
+    if (!options.Silent) std::fprintf(stderr, "numbrel-regsvr: %s\n%s", options.Problem.c_str(), Usage);
+    return WrongUsage;
+  }
+  return Run(options);
+}

@@ -1,0 +1,204 @@
+// Self-registration and numbrel-regsvr: exit statuses and messages, the register, unregister
+// and re-register round trip, concurrent registrations, malformed registries, and creating the
+// control through what registration entered.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "control/host/Host.h"
+#include "control/layer/Layer.h"
+#include "control/registry/RegistryFile.h"
+#include "control/tests/TestSupport.h"
+
+namespace numbrel {
+namespace {
+
+using testing::RegistrationToolPath;
+using testing::RunProgram;
+
+// A registry entry of some other component, which registration must leave alone.
+constexpr const char* ForeignRegistry =
+    "numbrel-registry 1\n"
+    "[class {11111111-2222-3333-4444-555555555555}]\n"
+    "file = /opt/other/Other.ocx\n"
+    "[progid Other.Thing]\n"
+    "class = {11111111-2222-3333-4444-555555555555}\n";
+
+class ControlRegistrationTest : public ::testing::Test {
+ protected:
+  testing::ProgramRun Regsvr(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), RegistrationToolPath());
+    return RunProgram(arguments);
+  }
+
+  registry::Registry LoadRegistry() {
+    const registry::RegistryLoad load = registry::LoadRegistry(path_);
+    EXPECT_EQ(load.Status, NB_S_OK) << load.Error;
+    return load.Value;
+  }
+
+  // Creates the control by classId and evaluates one line with it.
+  host::Outcome CreateAndEvaluate(std::u16string_view classId) {
+    host::HostedControl control;
+    if (host::Outcome created = control.Create(classId); !created) return created;
+    host::Variant result;
+    host::Outcome called = control.Call(NB_DISPID_GET_EXPRESSION_VALUE, {host::Variant::FromText(u"6*7")}, &result);
+    EXPECT_EQ(result.AsText(), u"42");
+    return called;
+  }
+
+  testing::TempFolder folder_;
+  std::string path_ = folder_.File("registry");
+  testing::ScopedEnvironment registry_{registry::RegistryVariable, path_.c_str()};
+  std::string ocx_ = testing::ControlFilePath();
+  std::string fake_ = NUMBREL_FAKE_SERVER_PATH;
+};
+
+TEST_F(ControlRegistrationTest, ToolExitStatusTellsWhatHappened) {
+  const std::string text = folder_.File("not-a-library");
+  testing::WriteFile(text, "plain text\n");
+  struct Case {
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    std::string Output;
+    std::string ErrorStart;
+  };
+  const Case cases[] = {
+      {{}, 2, "", "numbrel-regsvr: no FILE given\nusage: numbrel-regsvr [/u] [/s] FILE\n"},
+      {{"/s"}, 2, "", ""},
+      {{"a", "b"}, 2, "", "numbrel-regsvr: more than one FILE given\n"},
+      {{folder_.File("missing.ocx")}, 3, "", "numbrel-regsvr: cannot load " + folder_.File("missing.ocx") + ": "},
+      {{text}, 3, "", "numbrel-regsvr: cannot load " + text + ": "},
+      {{"/s", text}, 3, "", ""},
+      {{"/u", fake_}, 4, "", "numbrel-regsvr: " + fake_ + " has no entry point DllUnregisterServer\n"},
+      {{fake_}, 5, "", "numbrel-regsvr: DllRegisterServer in " + fake_ + " failed: 0x80004005 (unspecified failure)\n"},
+      {{"/S", fake_}, 5, "", ""},
+      {{ocx_}, 0, "DllRegisterServer in " + ocx_ + " succeeded.\n", ""},
+      {{"/u", ocx_}, 0, "DllUnregisterServer in " + ocx_ + " succeeded.\n", ""},
+      {{"-s", "-u", ocx_}, 0, "", ""},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(::testing::PrintToString(row.Arguments));
+    const testing::ProgramRun run = Regsvr(row.Arguments);
+    EXPECT_EQ(run.ExitCode, row.ExitCode);
+    EXPECT_EQ(run.Output, row.Output);
+    EXPECT_EQ(run.Errors.substr(0, row.ErrorStart.size()), row.ErrorStart);
+    if (row.ErrorStart.empty()) {
+      EXPECT_EQ(run.Errors, "");
+    }
+  }
+}
+
+TEST_F(ControlRegistrationTest, RegisterUnregisterAndRegisterAgainRoundTrip) {
+  testing::WriteFile(path_, ForeignRegistry);
+  ASSERT_EQ(Regsvr({"/s", ocx_}).ExitCode, 0);
+  const std::string registered = testing::ReadFile(path_);
+  const registry::Registry entries = LoadRegistry();
+  const registry::RegistrySection* cls = entries.Find("class", "{5EA0321E-71B1-4A27-A9B0-F93C417DC806}");
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(*cls->Find("file"), std::filesystem::canonical(ocx_).string());
+  EXPECT_EQ(*cls->Find("threading"), "Apartment");
+  EXPECT_EQ(*cls->Find("misc-status"), "0x00020591");
+  EXPECT_EQ(*cls->Find("toolbox-bitmap"), *cls->Find("file") + ",30000");
+  EXPECT_EQ(*entries.Find("progid", "Numbrelkit.Numbrel")->Find("class"), "{5EA0321E-71B1-4A27-A9B0-F93C417DC806}");
+  const registry::RegistrySection* lib = entries.Find("typelib", "{A9BDAE26-B77F-460F-A0B7-DA946CD8884B} 1.1");
+  ASSERT_NE(lib, nullptr);
+  EXPECT_EQ(*lib->Find("file"), *cls->Find("file"));
+  EXPECT_EQ(*lib->Find("locale"), "1033");
+  EXPECT_NE(entries.Find("progid", "Other.Thing"), nullptr);
+  EXPECT_TRUE(CreateAndEvaluate(u"Numbrelkit.Numbrel"));
+  EXPECT_TRUE(CreateAndEvaluate(u"{5ea0321e-71b1-4a27-a9b0-f93c417dc806}"));
+
+  ASSERT_EQ(Regsvr({"/s", ocx_}).ExitCode, 0);
+  EXPECT_EQ(testing::ReadFile(path_), registered);
+
+  ASSERT_EQ(Regsvr({"/u", "/s", ocx_}).ExitCode, 0);
+  const registry::Registry left = LoadRegistry();
+  EXPECT_EQ(registry::FormatRegistry(left), registry::FormatRegistry(registry::ParseRegistry(ForeignRegistry).Value));
+  const host::Outcome gone = CreateAndEvaluate(u"Numbrelkit.Numbrel");
+  EXPECT_EQ(gone.Status, NB_E_CLASS_NOT_REGISTERED);
+  EXPECT_EQ(gone.Message, "the class \"Numbrelkit.Numbrel\" is not registered in " + path_);
+
+  ASSERT_EQ(Regsvr({"/s", ocx_}).ExitCode, 0);
+  EXPECT_EQ(testing::ReadFile(path_), registered);
+  EXPECT_TRUE(CreateAndEvaluate(u"numbrelkit.numbrel"));
+}
+
+TEST_F(ControlRegistrationTest, RegistersTheFileFromAFolderWithSpaces) {
+  const std::string folder = folder_.File("folder with spaces");
+  std::filesystem::create_directory(folder);
+  const std::string copy = folder + "/Numbrel.ocx";
+  std::filesystem::copy_file(ocx_, copy);
+  ASSERT_EQ(Regsvr({"/s", copy}).ExitCode, 0);
+  const registry::Registry entries = LoadRegistry();
+  EXPECT_EQ(*entries.Find("class", "{5EA0321E-71B1-4A27-A9B0-F93C417DC806}")->Find("file"),
+            std::filesystem::canonical(copy).string());
+  host::ClassRegistration found;
+  ASSERT_TRUE(host::FindClass(u"Numbrelkit.Numbrel", {}, found));
+  EXPECT_EQ(found.File, std::filesystem::canonical(copy).string());
+  EXPECT_EQ(found.ThreadingModel, "Apartment");
+  EXPECT_TRUE(CreateAndEvaluate(u"Numbrelkit.Numbrel"));
+}
+
+TEST_F(ControlRegistrationTest, MalformedRegistryIsRefusedAndKept) {
+  const std::string broken = "numbrel-registry 1\n[class {5EA0321E-71B1-4A27-A9B0-F93C417DC806}]\nfile = relative\n";
+  testing::WriteFile(path_, broken);
+  const testing::ProgramRun run = Regsvr({ocx_});
+  EXPECT_EQ(run.ExitCode, 5);
+  EXPECT_EQ(run.Errors, "numbrel-regsvr: DllRegisterServer in " + ocx_ +
+                            " failed: 0x80040202 (the class registry file is malformed)\n  " + path_ +
+                            ": line 3: malformed value of \"file\"\n");
+  EXPECT_EQ(testing::ReadFile(path_), broken);
+  const host::Outcome refused = CreateAndEvaluate(u"Numbrelkit.Numbrel");
+  EXPECT_EQ(refused.Status, NB_E_REGISTRY_MALFORMED);
+  EXPECT_EQ(refused.Message, path_ + ": line 3: malformed value of \"file\"");
+}
+
+TEST_F(ControlRegistrationTest, ConcurrentRegistrationsLeaveAValidRegistry) {
+  constexpr int Registrations = 8;
+  constexpr int ForeignEntries = 20;
+  std::vector<int> tools;
+  for (int i = 0; i < Registrations; ++i) tools.push_back(testing::StartProgram({RegistrationToolPath(), "/s", ocx_}));
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    bool ok = true;
+    for (int i = 0; i < ForeignEntries; ++i) {
+      ok = registry::UpdateRegistry(path_, [i](registry::Registry& entries) {
+             entries.Put({"progid", "Other.Thing" + std::to_string(i), {{"class", "{11111111-2222-3333-4444-555555555555}"}}});
+           }).Status == NB_S_OK && ok;
+    }
+    ::_exit(ok ? 0 : 1);
+  }
+  for (const int tool : tools) EXPECT_EQ(testing::WaitProgram(tool), 0);
+  EXPECT_EQ(testing::WaitProgram(writer), 0);
+  const registry::Registry entries = LoadRegistry();
+  EXPECT_EQ(entries.Sections.size(), static_cast<std::size_t>(3 + ForeignEntries));
+  EXPECT_NE(entries.Find("progid", "Numbrelkit.Numbrel"), nullptr);
+  EXPECT_TRUE(CreateAndEvaluate(u"Numbrelkit.Numbrel"));
+}
+
+TEST_F(ControlRegistrationTest, CreatingNeedsARegisteredLoadableClass) {
+  testing::WriteFile(path_,
+                     "numbrel-registry 1\n"
+                     "[progid Dangling.Name]\n"
+                     "class = {11111111-2222-3333-4444-555555555555}\n"
+                     "[progid Broken.File]\n"
+                     "class = {22222222-2222-3333-4444-555555555555}\n"
+                     "[class {22222222-2222-3333-4444-555555555555}]\n"
+                     "file = " + folder_.File("missing.ocx") + "\n");
+  const host::Outcome dangling = CreateAndEvaluate(u"Dangling.Name");
+  EXPECT_EQ(dangling.Status, NB_E_CLASS_NOT_REGISTERED);
+  EXPECT_EQ(dangling.Message, "the class {11111111-2222-3333-4444-555555555555} of \"Dangling.Name\" is not registered in " + path_);
+  const host::Outcome broken = CreateAndEvaluate(u"Broken.File");
+  EXPECT_EQ(broken.Status, NB_E_MODULE_LOAD);
+  EXPECT_EQ(broken.Message.rfind("cannot load " + folder_.File("missing.ocx") + ": ", 0), 0u) << broken.Message;
+}
+
+}  // namespace
+}  // namespace numbrel
