@@ -38,6 +38,23 @@ NbVariant Int32Variant(std::int32_t number) {
   return value;
 }
 
+NbVariant BoolVariant(bool flag) {
+  NbVariant value;
+  NbVariantInit(&value);
+  value.Type = NB_VT_BOOL;
+  value.Value.Bool = flag ? NB_TRUE : NB_FALSE;
+  return value;
+}
+
+// A text variant that only lends text: it must not be cleared.
+NbVariant BorrowedTextVariant(NbString text) {
+  NbVariant value;
+  NbVariantInit(&value);
+  value.Type = NB_VT_TEXT;
+  value.Value.Text = text;
+  return value;
+}
+
 // Clears a flag when the scope ends, also by an exception.
 class FlagScope {
  public:
@@ -157,21 +174,13 @@ void NumbrelObject::UserControl_ReadProperties(NbPropertyBag& bag) {
 }
 
 NbStatus NumbrelObject::UserControl_WriteProperties(NbPropertyBag& bag) const {
-  NbVariant showEnabled;
-  NbVariantInit(&showEnabled);
-  showEnabled.Type = NB_VT_BOOL;
-  showEnabled.Value.Bool = engine_.ErrorShowEnabled() ? NB_TRUE : NB_FALSE;
   const TextOwner captionText = OwnText(engine_.ErrorWindowCaption());
-  NbVariant caption;
-  NbVariantInit(&caption);
-  caption.Type = NB_VT_TEXT;
-  caption.Value.Text = captionText.get();
   // Every entry is written even when an earlier one fails; the first failure is reported.
   const NbStatus results[] = {
       WriteEntry(bag, ExtentXName, Int32Variant(extent_.Width)),
       WriteEntry(bag, ExtentYName, Int32Variant(extent_.Height)),
-      WriteEntry(bag, ErrorShowEnabledName, showEnabled),
-      WriteEntry(bag, ErrorWindowCaptionName, caption),
+      WriteEntry(bag, ErrorShowEnabledName, BoolVariant(engine_.ErrorShowEnabled())),
+      WriteEntry(bag, ErrorWindowCaptionName, BorrowedTextVariant(captionText.get())),
       WriteEntry(bag, ApproximateBitName, Int32Variant(engine_.ApproximateBit())),
   };
   for (const NbStatus status : results) {

@@ -64,19 +64,28 @@ std::string RegistryDetail(NbStatus status) {
   return load.Error.empty() ? std::string() : "\n  " + load.Error;
 }
 
-int Run(const Options& options) {
-  const char* entryName = options.Unregister ? NB_ENTRY_UNREGISTER_SERVER : NB_ENTRY_REGISTER_SERVER;
+// Loads FILE and finds the entry point; on failure says why and stores the exit status.
+void* FindEntry(const Options& options, const char* entryName, int& exitCode) {
   void* module = ::dlopen(AsPath(options.File).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* reason = ::dlerror();
     if (!options.Silent) std::fprintf(stderr, "numbrel-regsvr: cannot load %s: %s\n", options.File.c_str(), reason);
-    return CannotLoad;
+    exitCode = CannotLoad;
+    return nullptr;
   }
   void* entry = ::dlsym(module, entryName);
   if (entry == nullptr) {
     if (!options.Silent) std::fprintf(stderr, "numbrel-regsvr: %s has no entry point %s\n", options.File.c_str(), entryName);
-    return NoEntryPoint;
+    exitCode = NoEntryPoint;
   }
+  return entry;
+}
+
+int Run(const Options& options) {
+  const char* entryName = options.Unregister ? NB_ENTRY_UNREGISTER_SERVER : NB_ENTRY_REGISTER_SERVER;
+  int exitCode = Done;
+  void* entry = FindEntry(options, entryName, exitCode);
+  if (entry == nullptr) return exitCode;
   // Both entry points take nothing and return a status.
   const NbStatus status = reinterpret_cast<NbRegisterServerFn>(entry)();
   if (NB_FAILED(status)) {
