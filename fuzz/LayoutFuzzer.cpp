@@ -1,6 +1,9 @@
 // Fuzz target of the saved-layout reader: any text either reads, or is refused with a reason
 // and nothing of it kept. A layout that reads is written back without failure, and that text
-// reads back as the same layout and writes as the same text again.
+// reads back as the same layout and writes as the same text again. When the build has the
+// control file, the first objects' property bags are also loaded into fresh control
+// instances: every well-typed setting is taken, and a saved instance loads into another one
+// that saves the same bag.
 
 #include <bit>
 #include <cstddef>
@@ -10,6 +13,10 @@
 
 #include "control/host/Layout.h"
 #include "fuzz/FuzzCheck.h"
+
+#if NUMBREL_FUZZ_LOADS_CONTROL
+#include "fuzz/ComponentLoader.h"
+#endif
 
 namespace numbrel::fuzz {
 namespace {
@@ -63,6 +70,66 @@ void CheckRead(const host::Layout& layout, const CheckContext& context) {
   }
 }
 
+#if NUMBREL_FUZZ_LOADS_CONTROL
+constexpr std::size_t LoadedObjects = 3;
+
+// One fresh instance, seen through its container face.
+class LoadedControl {
+ public:
+  explicit LoadedControl(const CheckContext& context) : context_(context), dispatch_(CreateNumbrel()) {
+    context_.Expect(dispatch_ != nullptr, "an instance is created");
+    context_.Expect(dispatch_->Vtbl->Unknown.QueryInterface(reinterpret_cast<NbUnknown*>(dispatch_), &NbIidControl,
+                                                            reinterpret_cast<void**>(&control_)) == NB_S_OK,
+                    "an instance has a container face");
+  }
+  ~LoadedControl() {
+    ReleaseInterface(control_);
+    context_.Expect(dispatch_->Vtbl->Unknown.Release(reinterpret_cast<NbUnknown*>(dispatch_)) == 0,
+                    "the last reference frees the instance");
+  }
+  LoadedControl(const LoadedControl&) = delete;
+  LoadedControl& operator=(const LoadedControl&) = delete;
+
+  void Load(const host::PropertyBag& bag) {
+    context_.Expect(control_->Vtbl->Load(control_, bag.Interface()) == NB_S_OK, "a bag loads");
+  }
+  host::PropertyBag Save() const {
+    host::PropertyBag bag;
+    context_.Expect(control_->Vtbl->Save(control_, bag.Interface()) == NB_S_OK, "an instance saves");
+    return bag;
+  }
+
+ private:
+  const CheckContext& context_;
+  NbDispatch* dispatch_;
+  NbControl* control_ = nullptr;
+};
+
+// A setting stored with the type the control saves it with is loaded as it stands.
+void CheckTaken(const host::PropertyBag& loaded, const host::PropertyBag& saved, const CheckContext& context) {
+  for (const std::u16string_view name : {u"ErrorShowEnabled", u"ErrorWindowCaption", u"ApproximateBit"}) {
+    const host::Variant* given = loaded.Find(name);
+    const host::Variant* kept = saved.Find(name);
+    context.Expect(kept != nullptr, "an instance saves its three settings");
+    if (given != nullptr && given->Type() == kept->Type()) {
+      context.Expect(SameVariant(*given, *kept), "a well-typed setting is loaded as it stands");
+    }
+  }
+}
+
+void CheckLoads(const host::Layout& layout, const CheckContext& context) {
+  for (std::size_t i = 0; i < layout.Objects.size() && i < LoadedObjects; ++i) {
+    LoadedControl first(context);
+    first.Load(layout.Objects[i].Properties);
+    const host::PropertyBag saved = first.Save();
+    CheckTaken(layout.Objects[i].Properties, saved, context);
+    LoadedControl second(context);
+    second.Load(saved);
+    context.Expect(SameBag(saved, second.Save()), "a saved instance loads into one that saves the same bag");
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace numbrel::fuzz
 
@@ -79,5 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   fuzz::CheckRead(read.Value, context);
+#if NUMBREL_FUZZ_LOADS_CONTROL
+  fuzz::CheckLoads(read.Value, context);
+#endif
   return 0;
 }
