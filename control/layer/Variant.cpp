@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 
@@ -182,8 +183,8 @@ extern "C" {
 
 void NbVariantInit(NbVariant* variant) {
   if (variant == nullptr) return;
-  *variant = NbVariant{};
-  variant->Type = NB_VT_EMPTY;
+  // All bytes, so that every member of the value union reads as zero or null.
+  std::memset(variant, 0, sizeof *variant);
 }
 
 NbStatus NbVariantClear(NbVariant* variant) {

@@ -233,6 +233,7 @@ Variant DanglingReference() {
   NbVariant raw;
   NbVariantInit(&raw);
   raw.Type = NB_VT_TEXT | NB_VT_BYREF;
+  raw.Value.TextRef = nullptr;
   return Variant::Adopt(raw);
 }
 
