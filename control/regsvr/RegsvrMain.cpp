@@ -59,9 +59,11 @@ std::string AsPath(const std::string& file) { return file.find('/') == std::stri
 // Adds what is wrong with the registry when the entry point blamed it.
 std::string RegistryDetail(NbStatus status) {
   if (status != NB_E_REGISTRY_MALFORMED && status != NB_E_REGISTRY_IO) return {};
-  const numbrel::registry::RegistryLoad load =
-      numbrel::registry::LoadRegistry(numbrel::registry::DefaultRegistryPath());
-  return load.Error.empty() ? std::string() : "\n  " + load.Error;
+  const std::string path = numbrel::registry::DefaultRegistryPath();
+  const numbrel::registry::RegistryLoad load = numbrel::registry::LoadRegistry(path);
+  if (!load.Error.empty()) return "\n  " + load.Error;
+  // The file reads well, so it is the writing that failed.
+  return "\n  the registry file " + path + " cannot be written";
 }
 
 // Loads FILE and finds the entry point; on failure says why and stores the exit status.
