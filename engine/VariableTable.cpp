@@ -3,14 +3,18 @@
 namespace numbrel {
 namespace {
 
-// FNV-1a over the code units: names are short, and this spreads them well enough.
+// FNV-1a over the code units, with a final mix so that names differing only in their last
+// digits ("v1" to "v1000000") spread over the low bits the index uses.
 std::uint32_t HashName(std::u16string_view name) {
   std::uint32_t hash = 2166136261u;
   for (const char16_t c : name) {
     hash ^= c;
     hash *= 16777619u;
   }
-  return hash ^ (hash >> 15);
+  hash ^= hash >> 16;
+  hash *= 0x85EBCA6Bu;
+  hash ^= hash >> 13;
+  return hash;
 }
 
 }  // namespace
@@ -39,7 +43,9 @@ std::size_t VariableTable::FindOrAdd(std::u16string_view name) {
   const std::size_t slot = Probe(name, hash);
   if (slots_[slot] != 0) return slots_[slot] - 1;
   const std::size_t index = records_.size();
-  hashes_.reserve(index + 1);  // so that the pushes below cannot leave the two vectors unequal
+  // Room first, so that the pushes below cannot leave the two vectors unequal. The room grows
+  // geometrically: reserving one more each time would copy the whole vector on every append.
+  if (hashes_.capacity() == index) hashes_.reserve(index < 8 ? 16 : index * 2);
   records_.push_back(VariableRecord{std::u16string(name), 0.0});
   hashes_.push_back(hash);
   slots_[slot] = static_cast<std::uint32_t>(index + 1);
