@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -71,8 +73,19 @@ T* Child(const QWidget& window, const char* name) {
   return window.findChild<T*>(QString::fromLatin1(name));
 }
 
+// Returns the editor's text as it stands: its blocks joined by "\n". Unlike toPlainText(), this
+// keeps every character as typed (toPlainText() turns a no-break space into a space).
+QString EditorText(const QPlainTextEdit& editor) {
+  QString text;
+  for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+    if (block != editor.document()->begin()) text += QChar(u'\n');
+    text += block.text();
+  }
+  return text;
+}
+
 void AppendToEditor(QPlainTextEdit& editor, const QString& text) {
-  editor.setPlainText(editor.toPlainText() + text);
+  editor.setPlainText(EditorText(editor) + text);
 }
 
 }  // namespace
@@ -177,13 +190,23 @@ void Form1::CreateCommands() {
 void Form1::CreateNumbrel1() {
   // A machine that has never registered the control gets the control file beside the program
   // registered before the window needs it; every start registers it again in Load.
-  if (!ControlHost::IsClassRegistered()) {
+  const auto registerOwnControl = [this] {
     RegisterAndWait(environment_.RegistrationTool, ControlFilePath(environment_.ApplicationFolder),
                     FirstRegistrationTimeoutMs);
+  };
+  const auto create = [this] {
+    numbrel1_ = std::make_unique<ControlHost>(
+        LayoutFilePath(environment_.ApplicationFolder),
+        [this](const QString& caption, const QString& text) { ShowControlMessage(caption, text); });
+  };
+  const bool registeredNow = !ControlHost::IsClassRegistered();
+  if (registeredNow) registerOwnControl();
+  create();
+  if (!numbrel1_->IsCreated() && !registeredNow) {
+    // The registry may name a control file that is gone: register ours and try once more.
+    registerOwnControl();
+    create();
   }
-  numbrel1_ = std::make_unique<ControlHost>(
-      LayoutFilePath(environment_.ApplicationFolder),
-      [this](const QString& caption, const QString& text) { ShowControlMessage(caption, text); });
   if (!numbrel1_->IsCreated())
     qWarning("Numbrel1 is not available: %s", qUtf8Printable(numbrel1_->CreationError()));
 }
@@ -209,7 +232,7 @@ void Form1::PlaceInScreenCentre() {
 void Form1::EvaluateAllLines() {
   numbrel1_->ClearVarList();
   QPlainTextEdit& editor = *textBoxes_.Text1;
-  const QStringList lines = SplitEditorLines(editor.toPlainText());
+  const QStringList lines = SplitEditorLines(EditorText(editor));
   editor.clear();
   for (QString line : lines) {
     if (TrimSpaces(line).isEmpty()) {
@@ -218,7 +241,7 @@ void Form1::EvaluateAllLines() {
     }
     line = StripEarlierResult(line);
     if (HoldsNothingToEvaluate(line)) continue;
-    const QString outputSoFar = editor.toPlainText();
+    const QString outputSoFar = EditorText(editor);
     const QString result = numbrel1_->GetExpressionValue(line);
     editor.setPlainText(outputSoFar + ResultLine(line, result) + EditorLineBreak);
   }

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <cstdio>
 #include <memory>
 
@@ -185,6 +187,17 @@ class Form1CommandsTest final : public QObject {
              QStringLiteral("错误号：5\n错误信息：函数自变量参数(或运算符的操作数)无效或错误!"));
     QCOMPARE(box.Icon, QMessageBox::Information);
     QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  }
+
+  void HandsTheControlEachCharacterAsTyped() {
+    // A no-break space is no space to the control: the line is refused as a malformed name,
+    // and comes back with the no-break space still in it.
+    watchdog_->Expect({});
+    const QString line = QStringLiteral("a") + QChar(0x00A0) + QStringLiteral("+1");
+    Evaluate(line);
+    QCOMPARE(Editor().document()->firstBlock().text(), line + QStringLiteral("            '结果为:Error"));
+    QCOMPARE(watchdog_->Seen().size(), 1);
+    QVERIFY(watchdog_->Seen().first().Text.startsWith(QStringLiteral("错误号：8")));
   }
 
   void TakesTheControlsSettingsFromTheLayout() {

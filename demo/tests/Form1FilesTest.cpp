@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -204,6 +205,24 @@ class Form1FilesTest final : public QObject {
     form_ = std::make_unique<Form1>(folder_->Environment());
     QVERIFY(form_->HasControl());
     QVERIFY(ReadAll(folder_->RegistryPath()).contains(ControlFilePath(folder_->Path()).toUtf8()));
+    Editor().setPlainText(QStringLiteral("2^10"));
+    Press("Command1");
+    QCOMPARE(Editor().toPlainText(), QStringLiteral("2^10            '结果为:1024\n"));
+  }
+
+  void RegistersItsOwnControlFileWhenTheRegisteredOneIsGone() {
+    folder_.reset();  // one folder at a time: each sets the registry's location
+    folder_ = std::make_unique<DemoFolder>(DemoFolder::ControlFile::Copied);
+    QVERIFY(folder_->IsValid());
+    QVERIFY(QDir().mkpath(folder_->Scratch(QStringLiteral("gone"))));
+    const QString gone = folder_->Scratch(QStringLiteral("gone/Numbrel.ocx"));
+    QVERIFY(QFile::copy(ControlFilePath(folder_->Path()), gone));
+    QCOMPARE(QProcess::execute(DemoFolder::BuildFolder() + QStringLiteral("/numbrel-regsvr"),
+                               {QStringLiteral("/s"), gone}),
+             0);
+    QVERIFY(QFile::remove(gone));
+    form_ = std::make_unique<Form1>(folder_->Environment());
+    QVERIFY(form_->HasControl());
     Editor().setPlainText(QStringLiteral("2^10"));
     Press("Command1");
     QCOMPARE(Editor().toPlainText(), QStringLiteral("2^10            '结果为:1024\n"));
