@@ -120,8 +120,15 @@ std::string ReadValue(std::string_view text, Variant& value) {
   if (IsInteger(text)) {
     std::int32_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size()) return "integer out of range";
-    value = Variant::Int32(number);
+    if (error == std::errc() && end == text.data() + text.size()) {
+      value = Variant::Int32(number);
+      return {};
+    }
+    // A whole number beyond 32 bits is still a number: it is kept as a double, and a setting
+    // that wants a 32-bit integer finds it unconvertible and skips it.
+    const std::optional<double> wide = Variant::FromText(Widen(text)).AsDouble();
+    if (!wide || !std::isfinite(*wide)) return "integer out of range";
+    value = Variant::Double(*wide);
     return {};
   }
   if (!text.empty() && text.front() != '+' && text.find_first_of(".eE") != std::string_view::npos) {

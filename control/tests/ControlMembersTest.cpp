@@ -178,6 +178,7 @@ TEST_F(NumbrelMembersTest, LoadTakesNewInstanceValuesForMissingOrUnreadableEntri
        NewInstanceCaption, -1},
       {"converted values", "errorshowenabled = 0\nerrorwindowcaption = \"   \"\napproximatebit = 2.5\n", NB_FALSE,
        u"   ", 2},
+      {"a whole number beyond 32 bits", "approximatebit = 3000000000\n", NB_TRUE, NewInstanceCaption, -1},
   };
   for (const LoadCase& row : cases) {
     SCOPED_TRACE(row.Name);

@@ -118,7 +118,6 @@ TEST(SavedLayoutTest, RefusesMalformedLayouts) {
       {"numbrel-layout 1\nobject A B\n  x = \"\\q\"\nend\n", "layout line 3: malformed quoted text"},
       {"numbrel-layout 1\nobject A B\n  x = \"\\u12\"\nend\n", "layout line 3: malformed quoted text"},
       {"numbrel-layout 1\nobject A B\n  x = \"\xC3\"\nend\n", "layout line 3: malformed quoted text"},
-      {"numbrel-layout 1\nobject A B\n  x = 2147483648\nend\n", "layout line 3: integer out of range"},
       {"numbrel-layout 1\nobject A B\n  x = 1e999\nend\n", "layout line 3: malformed value \"1e999\""},
       {"numbrel-layout 1\nobject A B\n  x = yes\nend\n", "layout line 3: malformed value \"yes\""},
       {"numbrel-layout 1\nobject A B\n  x =\nend\n", "layout line 3: malformed value \"\""},
