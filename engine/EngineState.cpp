@@ -38,6 +38,8 @@ struct EngineState::Impl {
   ArgumentList Arguments;
   bool HasArgumentList = false;
   std::vector<double> OpenItems;
+  // The room that the rewriting of the next line writes into.
+  std::u16string Rewritten;
   RandomState Random;
   // The listing is built when it is read: it stands for the table as the last evaluation that
   // reached the evaluator left it, and the table changes only in such evaluations.
@@ -105,7 +107,8 @@ std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
 
 std::u16string EngineState::Evaluate(std::u16string_view head) {
   Impl& impl = *impl_;
-  impl.Tokens.Load(RewriteExpression(head, *this));
+  RewriteExpression(head, *this, impl.Rewritten);
+  impl.Tokens.Swap(impl.Rewritten);
   if (errorCaptured_) {
     numericalResult_ = 0;
     return std::u16string(ErrorResult);

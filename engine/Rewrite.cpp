@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/Conversions.h"
+#include "engine/DirectRewrite.h"
 #include "engine/Lexical.h"
 
 namespace numbrel {
@@ -57,13 +58,29 @@ static_assert(NameReplacements.size() == FunctionAliases.size() + 4 && ReplacesE
               "every alias and the four constants true, false, pi and e are replaced");
 static_assert(NoReplacementIsReplaced(), "replacement texts are final");
 
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.substr(first, last - first);
+// The replaced names grouped by first letter, so that a lookup compares a few at most.
+struct NameBuckets {
+  std::array<std::array<std::uint8_t, 8>, 26> Entries{};
+  std::array<std::uint8_t, 26> Counts{};
+  bool Fits = true;
+};
+
+constexpr NameBuckets BuildReplacementBuckets() {
+  NameBuckets buckets;
+  for (std::size_t i = 0; i < NameReplacements.size(); ++i) {
+    const char16_t first = NameReplacements[i].Name[0];
+    const std::size_t letter = static_cast<std::size_t>(first - u'a');
+    if (first < u'a' || first > u'z' || buckets.Counts[letter] == 8) {
+      buckets.Fits = false;
+      continue;
+    }
+    buckets.Entries[letter][buckets.Counts[letter]++] = static_cast<std::uint8_t>(i);
+  }
+  return buckets;
 }
+
+constexpr NameBuckets ReplacementBuckets = BuildReplacementBuckets();
+static_assert(ReplacementBuckets.Fits, "replaced names begin with a letter, eight at most each");
 
 // Returns the symbol of the word operator that run is, or 0.
 char16_t WordOperatorSymbol(std::u16string_view run) {
@@ -73,6 +90,30 @@ char16_t WordOperatorSymbol(std::u16string_view run) {
   }
   return 0;
 }
+
+std::u16string_view TrimSpaces(std::u16string_view text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && text[first] == u' ') ++first;
+  while (last > first && text[last - 1] == u' ') --last;
+  return text.substr(first, last - first);
+}
+
+}  // namespace
+
+bool IsWordOperator(std::u16string_view run) { return WordOperatorSymbol(run) != 0; }
+
+std::u16string_view NameReplacementOf(std::u16string_view name) {
+  if (name.empty() || name.size() > 11 || name[0] < u'a' || name[0] > u'z') return {};
+  const std::size_t letter = static_cast<std::size_t>(name[0] - u'a');
+  for (std::size_t i = 0; i < ReplacementBuckets.Counts[letter]; ++i) {
+    const NameReplacement& entry = NameReplacements[ReplacementBuckets.Entries[letter][i]];
+    if (entry.Name == name) return entry.Text;
+  }
+  return {};
+}
+
+namespace {
 
 // Word operators. A replacement puts a delimiter, which is no letter, where a whole letter run
 // stood, so the runs around it stay as they were: one pass replaces every word. Every word is
@@ -175,14 +216,6 @@ ItemShape ShapeOf(std::u16string_view t) {
   return result;
 }
 
-std::u16string_view ReplacementOf(std::u16string_view name) {
-  if (name.size() > 11) return {};
-  for (const NameReplacement& entry : NameReplacements) {
-    if (entry.Name == name) return entry.Text;
-  }
-  return {};
-}
-
 // Tests an item that begins with a letter or "_": constants, function names, variables.
 ItemOutcome TestNameItem(std::u16string_view s, std::size_t begin, std::size_t end,
                          std::u16string_view t) {
@@ -194,7 +227,7 @@ ItemOutcome TestNameItem(std::u16string_view s, std::size_t begin, std::size_t e
   if (shape.HasPoint || !shape.AllNameCharacters || !shape.HasLetter) {
     return Refuse(EvalErrorCode::BadName);
   }
-  return {std::nullopt, ReplacementOf(t)};
+  return {std::nullopt, NameReplacementOf(t)};
 }
 
 // Tests an item that begins with anything else: numbers, and names that begin with a digit.
@@ -303,6 +336,17 @@ std::u16string Fail(ErrorSink& errors, EvalErrorCode code) {
 }  // namespace
 
 std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors) {
+  std::u16string out;
+  RewriteExpression(text, errors, out);
+  return out;
+}
+
+void RewriteExpression(std::u16string_view text, ErrorSink& errors, std::u16string& out) {
+  if (TryRewriteDirectly(text, out)) return;
+  out = RewriteExpressionInFull(text, errors);
+}
+
+std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors) {
   std::u16string s(text);
   // The scientific step lower-cases the whole text before it scans it. Its error does not end
   // the rewriting.

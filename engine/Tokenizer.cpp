@@ -38,8 +38,10 @@ Delimiter DoubleDelimiter(char16_t first, char16_t second) {
 
 }  // namespace
 
-void Tokenizer::Load(std::u16string text) {
-  text_ = std::move(text);
+void Tokenizer::Load(std::u16string text) { Swap(text); }
+
+void Tokenizer::Swap(std::u16string& text) {
+  text_.swap(text);
   position_ = 0;
   // Trailing spaces never belong to a token; the rewritten text has none, but the reader
   // accepts any text.

@@ -25,6 +25,9 @@ class Tokenizer {
 
   /// Starts reading text; no token is current yet.
   void Load(std::u16string text);
+  /// The same, taking the characters of text, which receives the room of the text read
+  /// before so that its caller can fill it again without allocating.
+  void Swap(std::u16string& text);
 
   /// Replaces the current token by the next one. At the end of the text the token is empty
   /// and of type None. A character that begins no token raises UnrecognizedCharacter, leaves

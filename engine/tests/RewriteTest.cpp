@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Conversions.h"
+#include "engine/DirectRewrite.h"
 #include "engine/Lexical.h"
 
 namespace numbrel {
@@ -392,6 +393,53 @@ TEST(RewriteExpressionTest, AgreesWithALiteralReadingOnRandomLines) {
   // The lines must reach every error of the rewriting and pass often enough to compare texts.
   EXPECT_EQ(firstCodes, (std::set<int>{0, 1, 4, 5, 7, 8}));
   EXPECT_GT(rewritten, 500);
+}
+
+// The one-pass path must give the text of the full rewriting whenever it takes a line, and take
+// only lines that raise no error.
+TEST(RewriteExpressionTest, DirectPathAgreesWithTheFullRewritingOnRandomLines) {
+  const std::array<std::u16string_view, 58> fragments = {
+      u"x", u"Y", u"abc", u"e", u"E", u"pi", u"Pi", u"true", u"false", u"sqrt", u"sin", u"ABS",
+      u"lg", u"h", u"_x", u"x1", u"x_or_y", u"inf", u"1", u"23", u"4.5", u".5", u"5.", u"1.2.3",
+      u"e3", u"2e-3", u"1E+2", u"3e", u"7.e4", u"1e2.5", u".e5", u"2ex", u"1e5e3", u" ", u"  ",
+      u"+", u"-", u"*", u"/", u"^", u"(", u")", u"(", u")", u",", u"=", u"==", u"<>", u">=",
+      u"\\", u"and", u"mod", u"x1or2", u"$", u"\t", u"\r\n", u"中", u"'"};
+  std::mt19937 random(20250105);
+  std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
+  std::uniform_int_distribution<int> length(1, 12);
+  int taken = 0;
+  int declinedGood = 0;
+  for (int line = 0; line < 20000; ++line) {
+    std::u16string text;
+    for (int n = length(random); n > 0; --n) text += fragments[pick(random)];
+    SCOPED_TRACE(ToUtf8(text));
+    RecordingSink full;
+    const std::u16string expected = RewriteExpressionInFull(text, full);
+    std::u16string direct = u"left over";
+    if (!TryRewriteDirectly(text, direct)) {
+      if (full.Codes.empty()) ++declinedGood;
+      continue;
+    }
+    ++taken;
+    ASSERT_EQ(full.Codes, std::vector<int>{});
+    ASSERT_EQ(ToUtf8(direct), ToUtf8(expected));
+  }
+  // Enough lines of both kinds: taken ones to compare, and good ones left to the full path.
+  EXPECT_GT(taken, 1000);
+  EXPECT_GT(declinedGood, 100);
+}
+
+TEST(RewriteExpressionTest, DirectPathTakesPlainLines) {
+  const std::u16string_view lines[] = {
+      u"y*x*x-lg(abs(661*5.9e-3/y)+1)/x", u"-(2) + SQRT(4) * pi", u"  1e3  ", u"true-false",
+      u"(1)sin(2)", u"2.3E-3+.5e2", u"a = 5 , b==6"};
+  for (const std::u16string_view text : lines) {
+    SCOPED_TRACE(ToUtf8(text));
+    RecordingSink full;
+    std::u16string direct;
+    ASSERT_TRUE(TryRewriteDirectly(text, direct));
+    EXPECT_EQ(ToUtf8(direct), ToUtf8(RewriteExpressionInFull(text, full)));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// The rewriting of a plain expression line in a single pass.
+
+#include <string>
+#include <string_view>
+
+namespace numbrel {
+
+/// Rewrites text in one pass when the full rewriting would raise no error on it and the line
+/// is plain: ASCII letters, digits, ".", spaces and the one-character delimiters only, no word
+/// operator, no name glued to a parenthesis unless it is a function name, and scientific
+/// literals only of the form digits [. digits] "e" [sign] digits standing alone. Returns true
+/// with the canonical text in out (which RewriteExpression would return), or false, with out
+/// unspecified, when the line needs the full rewriting. Raises no error.
+bool TryRewriteDirectly(std::u16string_view text, std::u16string& out);
+
+}  // namespace numbrel
