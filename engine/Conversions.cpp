@@ -252,6 +252,29 @@ bool TryConvertShort(std::u16string_view digits, double& value) {
   return true;
 }
 
+// Reads digits with at most one "." and from 1 to 15 digits, the form of nearly every literal,
+// in one scan: IsPlainDecimal and TryConvertShort at once. Returns false for any other text.
+bool TryReadShortDecimal(std::u16string_view text, double& value) {
+  if (text.empty() || text.size() > 16) return false;
+  std::uint64_t mantissa = 0;
+  std::size_t point = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned>(text[i]) - u'0';
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+    } else if (text[i] == u'.' && point == text.size()) {
+      point = i;
+    } else {
+      return false;
+    }
+  }
+  const std::size_t count = point == text.size() ? text.size() : text.size() - 1;
+  if (count == 0 || count > 15) return false;
+  const std::size_t fraction = point == text.size() ? 0 : text.size() - point - 1;
+  value = static_cast<double>(mantissa) / PowersOfTen[fraction];
+  return true;
+}
+
 // Converts a scanned number form; the form is known to be well made.
 Converted<double> ConvertForm(std::u16string_view text, const NumberForm& form) {
   std::size_t start = 0;
@@ -357,9 +380,7 @@ Converted<double> RoundToTextDigits(double x) {
 }
 
 Converted<double> TextToNumber(std::u16string_view text) {
-  if (double value = 0; IsPlainDecimal(text) && TryConvertShort(text, value)) {
-    return {value, ConversionStatus::Ok};
-  }
+  if (double value = 0; TryReadShortDecimal(text, value)) return {value, ConversionStatus::Ok};
   const std::u16string_view body = TrimSpaces(text);
   if (body.empty()) return {0, ConversionStatus::Failure};
   const NumberForm form = ScanNumberForm(body);

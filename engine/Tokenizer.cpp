@@ -1,30 +1,33 @@
 #include "engine/Tokenizer.h"
 
+#include <array>
+#include <iterator>
+
 namespace numbrel {
 namespace {
 
-Delimiter SingleDelimiter(char16_t c) {
-  switch (c) {
-    case u'=': return Delimiter::Assign;
-    case u',': return Delimiter::Comma;
-    case u'+': return Delimiter::Plus;
-    case u'-': return Delimiter::Minus;
-    case u'*': return Delimiter::Times;
-    case u'/': return Delimiter::Divide;
-    case u'\\': return Delimiter::IntDivide;
-    case u'%': return Delimiter::Modulo;
-    case u'^': return Delimiter::Power;
-    case u'>': return Delimiter::Greater;
-    case u'<': return Delimiter::Less;
-    case u'(': return Delimiter::Open;
-    case u')': return Delimiter::Close;
-    case u'&': return Delimiter::And;
-    case u'|': return Delimiter::Or;
-    case u'!': return Delimiter::Xor;
-    case u'~': return Delimiter::Eqv;
-    default: return Delimiter::None;
+// The delimiter that each one-character delimiter is, None for every other character.
+constexpr std::array<Delimiter, 128> BuildSingleDelimiters() {
+  std::array<Delimiter, 128> table{};
+  constexpr std::string_view characters = "=,+-*/\\%^><()&|!~";
+  constexpr Delimiter delimiters[] = {
+      Delimiter::Assign, Delimiter::Comma, Delimiter::Plus, Delimiter::Minus, Delimiter::Times,
+      Delimiter::Divide, Delimiter::IntDivide, Delimiter::Modulo, Delimiter::Power,
+      Delimiter::Greater, Delimiter::Less, Delimiter::Open, Delimiter::Close, Delimiter::And,
+      Delimiter::Or, Delimiter::Xor, Delimiter::Eqv};
+  static_assert(std::size(delimiters) == characters.size());
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    table[static_cast<std::size_t>(characters[i])] = delimiters[i];
   }
+  return table;
 }
+
+constexpr std::array<Delimiter, 128> SingleDelimiters = BuildSingleDelimiters();
+
+constexpr Delimiter SingleDelimiter(char16_t c) { return c < 128 ? SingleDelimiters[c] : Delimiter::None; }
+
+static_assert(SingleDelimiter(u'\\') == Delimiter::IntDivide && SingleDelimiter(u'~') == Delimiter::Eqv &&
+              SingleDelimiter(u' ') == Delimiter::None);
 
 Delimiter DoubleDelimiter(char16_t first, char16_t second) {
   if (second == u'=') {
@@ -63,8 +66,8 @@ void Tokenizer::NextToken() {
   while (position_ < end_ && text_[position_] == u' ') ++position_;
   if (position_ >= end_) return;
   const char16_t first = text_[position_];
-  if (IsSingleDelimiter(first)) {
-    ReadDelimiter(first);
+  if (const Delimiter single = SingleDelimiter(first); single != Delimiter::None) {
+    ReadDelimiter(single);
   } else if (IsNameStart(first)) {
     ReadWord(true);
   } else if (IsNumberStart(first)) {
@@ -75,11 +78,11 @@ void Tokenizer::NextToken() {
 }
 
 // A two-character delimiter is taken only when at least three characters remain.
-void Tokenizer::ReadDelimiter(char16_t first) {
+inline void Tokenizer::ReadDelimiter(Delimiter single) {
   std::size_t length = 1;
-  delimiter_ = SingleDelimiter(first);
+  delimiter_ = single;
   if (end_ - position_ >= 3) {
-    const Delimiter pair = DoubleDelimiter(first, text_[position_ + 1]);
+    const Delimiter pair = DoubleDelimiter(text_[position_], text_[position_ + 1]);
     if (pair != Delimiter::None) {
       delimiter_ = pair;
       length = 2;

@@ -50,7 +50,7 @@ class Tokenizer {
   std::u16string_view RemainingText() const;
 
  private:
-  void ReadDelimiter(char16_t first);
+  void ReadDelimiter(Delimiter single);
   void ReadWord(bool isName);
 
   VariableTable& variables_;
