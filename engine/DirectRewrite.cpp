@@ -76,7 +76,10 @@ class DirectRewriter {
   // Skips the spaces after an item; returns false unless a delimiter or the end follows them.
   bool EndsItem(std::size_t& i) const;
   char16_t CharAt(std::size_t i) const { return i < text_.size() ? text_[i] : u'\0'; }
-  void Room(std::size_t count);
+  void Room(std::size_t count) {
+    if (write_ + count > out_.size()) Grow(count);
+  }
+  void Grow(std::size_t count);
   // Writes c, with a "0" before a sign that begins the text or follows "(".
   void Put(char16_t c) {
     if ((c == u'+' || c == u'-') && previous_ == u'(') out_[write_++] = u'0';
@@ -94,8 +97,8 @@ class DirectRewriter {
   std::ptrdiff_t balance_ = 0;
 };
 
-void DirectRewriter::Room(std::size_t count) {
-  if (write_ + count > out_.size()) out_.resize(out_.size() + out_.size() / 4 + count + 64);
+void DirectRewriter::Grow(std::size_t count) {
+  out_.resize(out_.size() + out_.size() / 4 + count + 64);
 }
 
 bool DirectRewriter::Run() {

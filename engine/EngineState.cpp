@@ -80,14 +80,15 @@ void EngineState::RaiseEvalError(EvalErrorCode code) {
 
 std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
   errorCaptured_ = false;
-  NormalizeCharacters(exp);
-  if (IsBlank(exp)) {
+  const NormalizedLine line = NormalizeLine(exp);
+  if (line.FirstNonSpace == std::u16string::npos) {
     RaiseEvalError(EvalErrorCode::Empty);
     return {};
   }
-  const std::size_t comment = exp.find(u'\'');
+  const std::size_t comment = line.FirstApostrophe;
   if (comment != std::u16string::npos) {
-    if (IsBlank(std::u16string_view(exp).substr(0, comment))) {
+    // The head before the comment is blank when the "'" is its first other character.
+    if (line.FirstNonSpace == comment) {
       numericalResult_ = 0;
       return std::u16string(NoteLineResult);
     }

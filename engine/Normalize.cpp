@@ -92,3 +92,22 @@ void NormalizeCharacters(std::u16string& text) {
 }
 
 }  // namespace numbrel
+
+namespace numbrel {
+
+NormalizedLine NormalizeLine(std::u16string& text) {
+  constexpr std::size_t npos = std::u16string::npos;
+  NormalizedLine found{npos, npos};
+  char16_t* const data = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    char16_t c = data[i];
+    if (c >= u'\u2018') data[i] = c = HalfWidth(c);
+    if (c == u' ') continue;
+    if (found.FirstNonSpace == npos) found.FirstNonSpace = i;
+    if (c == u'\'' && found.FirstApostrophe == npos) found.FirstApostrophe = i;
+  }
+  return found;
+}
+
+}  // namespace numbrel

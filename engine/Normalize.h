@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace numbrel {
@@ -8,5 +9,16 @@ namespace numbrel {
 /// quotes, the ideographic full stop and space) by their ASCII counterparts. Letter case is
 /// kept; every other character is left as it is. Never fails.
 void NormalizeCharacters(std::u16string& text);
+
+/// Where the first character other than a space and the first "'" stand in a normalized line;
+/// npos when there is none.
+struct NormalizedLine {
+  std::size_t FirstNonSpace;
+  std::size_t FirstApostrophe;
+};
+
+/// Normalizes text as NormalizeCharacters does and finds, in the same pass, what
+/// NormalizedLine holds.
+NormalizedLine NormalizeLine(std::u16string& text);
 
 }  // namespace numbrel
