@@ -6,6 +6,7 @@
 
 #include "control/layer/Layer.h"
 #include "control/ocx/About.h"
+#include "engine/Conversions.h"
 #include "functions/Functions.h"
 
 namespace numbrel::control {
@@ -24,6 +25,25 @@ bool ReadEntry(NbPropertyBag& bag, const NbChar* name, NbVarType type, NbVariant
   const NbStatus status = NbVariantChangeType(&value, &stored, type);
   NbVariantClear(&stored);
   return NB_SUCCEEDED(status);
+}
+
+// Reads a text entry, converting a Boolean or a number to its text as a saved layout written by
+// hand may hold one ("True", "5", "2.5"). Returns false for a missing or unconvertible entry.
+bool ReadTextEntry(NbPropertyBag& bag, const NbChar* name, std::u16string& text) {
+  NbVariant stored;
+  NbVariantInit(&stored);
+  if (NB_FAILED(bag.Vtbl->Read(&bag, name, &stored))) return false;
+  bool read = true;
+  switch (stored.Type) {
+    case NB_VT_TEXT: text = layer::TextView(stored.Value.Text); break;
+    case NB_VT_BOOL: text = stored.Value.Bool != NB_FALSE ? u"True" : u"False"; break;
+    case NB_VT_INT16: text = NumberToText(stored.Value.Int16); break;
+    case NB_VT_INT32: text = NumberToText(stored.Value.Int32); break;
+    case NB_VT_DOUBLE: text = NumberToText(stored.Value.Double); break;
+    default: read = false; break;
+  }
+  NbVariantClear(&stored);
+  return read;
 }
 
 NbStatus WriteEntry(NbPropertyBag& bag, const NbChar* name, const NbVariant& value) {
@@ -162,11 +182,8 @@ void NumbrelObject::UserControl_ReadProperties(NbPropertyBag& bag) {
   engine_.SetErrorShowEnabled(ReadEntry(bag, ErrorShowEnabledName, NB_VT_BOOL, value)
                                   ? value.Value.Bool != NB_FALSE
                                   : DefaultErrorShowEnabled);
-  std::u16string caption(DefaultErrorWindowCaption);
-  if (ReadEntry(bag, ErrorWindowCaptionName, NB_VT_TEXT, value)) {
-    caption = layer::TextView(value.Value.Text);
-    NbVariantClear(&value);
-  }
+  std::u16string caption;
+  if (!ReadTextEntry(bag, ErrorWindowCaptionName, caption)) caption = DefaultErrorWindowCaption;
   engine_.SetErrorWindowCaption(std::move(caption));
   engine_.SetApproximateBit(ReadEntry(bag, ApproximateBitName, NB_VT_INT32, value)
                                 ? value.Value.Int32
