@@ -98,66 +98,73 @@ bool UsesPlainForm(const DecimalDigits& d) {
   return (-d.Exponent - 1) + d.Count <= 15;
 }
 
-void AppendPlain(std::u16string& out, const DecimalDigits& d, bool leadingZero) {
+// The longest text, "-1.23456789012345E-308", fits with room to spare.
+constexpr std::size_t MaxNumberText = 32;
+
+// Writes the plain form at out and returns the end of what it wrote.
+char16_t* WritePlain(char16_t* out, const DecimalDigits& d, bool leadingZero) {
   if (d.Exponent < 0) {
-    if (leadingZero) out += u'0';
-    out += u'.';
-    out.append(static_cast<std::size_t>(-d.Exponent - 1), u'0');
-    for (int i = 0; i < d.Count; ++i) out += static_cast<char16_t>(d.Digits[i]);
-    return;
+    if (leadingZero) *out++ = u'0';
+    *out++ = u'.';
+    for (int i = 0; i < -d.Exponent - 1; ++i) *out++ = u'0';
+    for (int i = 0; i < d.Count; ++i) *out++ = static_cast<char16_t>(d.Digits[i]);
+    return out;
   }
   const int integerDigits = d.Exponent + 1;
   for (int i = 0; i < integerDigits; ++i) {
-    out += i < d.Count ? static_cast<char16_t>(d.Digits[i]) : u'0';
+    *out++ = i < d.Count ? static_cast<char16_t>(d.Digits[i]) : u'0';
   }
   if (d.Count > integerDigits) {
-    out += u'.';
-    for (int i = integerDigits; i < d.Count; ++i) out += static_cast<char16_t>(d.Digits[i]);
+    *out++ = u'.';
+    for (int i = integerDigits; i < d.Count; ++i) *out++ = static_cast<char16_t>(d.Digits[i]);
   }
+  return out;
 }
 
-void AppendExponentForm(std::u16string& out, const DecimalDigits& d) {
-  out += static_cast<char16_t>(d.Digits[0]);
+char16_t* WriteExponentForm(char16_t* out, const DecimalDigits& d) {
+  *out++ = static_cast<char16_t>(d.Digits[0]);
   if (d.Count > 1) {
-    out += u'.';
-    for (int i = 1; i < d.Count; ++i) out += static_cast<char16_t>(d.Digits[i]);
+    *out++ = u'.';
+    for (int i = 1; i < d.Count; ++i) *out++ = static_cast<char16_t>(d.Digits[i]);
   }
-  out += u'E';
-  out += d.Exponent < 0 ? u'-' : u'+';
+  *out++ = u'E';
+  *out++ = d.Exponent < 0 ? u'-' : u'+';
   const int magnitude = d.Exponent < 0 ? -d.Exponent : d.Exponent;
-  if (magnitude < 10) out += u'0';
-  char buffer[8];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr;
-  for (const char* p = buffer; p != end; ++p) out += static_cast<char16_t>(*p);
+  if (magnitude >= 100) *out++ = static_cast<char16_t>(u'0' + magnitude / 100);
+  *out++ = static_cast<char16_t>(u'0' + magnitude / 10 % 10);
+  *out++ = static_cast<char16_t>(u'0' + magnitude % 10);
+  return out;
 }
 
-// Appends the text of x: signed adds the space of non-negative values and drops the "0"
-// before the point.
-void AppendNumber(std::u16string& out, double x, bool signedForm) {
-  out.reserve(out.size() + 24);  // the longest text, "-1.23456789012345E-308", fits
+// Writes the text of x at out and returns its end: signed adds the space of non-negative
+// values and drops the "0" before the point.
+char16_t* WriteNumber(char16_t* out, double x, bool signedForm) {
   if (std::isnan(x)) {
-    out += signedForm ? u" NaN" : u"NaN";
-    return;
+    if (signedForm) *out++ = u' ';
+    for (const char16_t c : std::u16string_view(u"NaN")) *out++ = c;
+    return out;
   }
   if (x < 0) {
-    out += u'-';
+    *out++ = u'-';
   } else if (signedForm) {
-    out += u' ';
+    *out++ = u' ';
   }
   if (std::isinf(x)) {
-    out += u"Inf";
-    return;
+    for (const char16_t c : std::u16string_view(u"Inf")) *out++ = c;
+    return out;
   }
   if (x == 0) {
-    out += u'0';
-    return;
+    *out++ = u'0';
+    return out;
   }
   const DecimalDigits d = Decompose(std::fabs(x));
-  if (UsesPlainForm(d)) {
-    AppendPlain(out, d, !signedForm);
-  } else {
-    AppendExponentForm(out, d);
-  }
+  return UsesPlainForm(d) ? WritePlain(out, d, !signedForm) : WriteExponentForm(out, d);
+}
+
+void AppendNumber(std::u16string& out, double x, bool signedForm) {
+  char16_t buffer[MaxNumberText];
+  const char16_t* const end = WriteNumber(buffer, x, signedForm);
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 constexpr std::array<double, 24> PowersOfTen = {
@@ -345,15 +352,15 @@ bool IsPlainDecimal(std::u16string_view text) {
 }  // namespace
 
 std::u16string NumberToText(double x) {
-  std::u16string out;
-  AppendNumber(out, x, false);
-  return out;
+  char16_t buffer[MaxNumberText];
+  const char16_t* const end = WriteNumber(buffer, x, false);
+  return std::u16string(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 std::u16string NumberToSignedText(double x) {
-  std::u16string out;
-  AppendNumber(out, x, true);
-  return out;
+  char16_t buffer[MaxNumberText];
+  const char16_t* const end = WriteNumber(buffer, x, true);
+  return std::u16string(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 void AppendSignedText(std::u16string& out, double x) { AppendNumber(out, x, true); }
