@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -33,7 +34,18 @@ ExitStatus Run(numbrel::EngineState& engine, const numbrel::cli::Options& option
 
 }  // namespace
 
+int RunMain(int argc, char** argv);
+
 int main(int argc, char** argv) {
+  try {
+    return RunMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    numbrel::cli::ReportError(stderr, "out of memory");
+    return static_cast<int>(ExitStatus::Failure);
+  }
+}
+
+int RunMain(int argc, char** argv) {
   // A reader that goes away shows up as a failed write, which ends the run quietly.
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);

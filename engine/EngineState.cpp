@@ -97,12 +97,12 @@ std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
   try {
     return Evaluate(exp);
   } catch (const std::bad_alloc&) {
-    // Out of memory part-way: the line fails as a whole, the table stays usable.
-    RaiseEvalError(EvalErrorCode::Unknown);
+    // Out of memory part-way: leave the instance consistent and usable, and let the caller
+    // (a component entry point, a program's main) report the failure as such.
     numericalResult_ = 0;
     impl_->OpenItems.clear();
     impl_->VarsListStale = true;
-    return std::u16string(ErrorResult);
+    throw;
   }
 }
 

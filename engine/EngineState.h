@@ -60,6 +60,8 @@ class EngineState final : private ErrorSink {
   /// Evaluates one expression line and returns its result text: a number, "0", "Inf", "-Inf",
   /// "Error", "Numbrel Note Line", or the empty text for a blank line. exp is normalized in
   /// place and, when an expression stands before a comment, cut before the comment's "'".
+  /// Expression errors never throw. When memory runs out, std::bad_alloc is thrown; the
+  /// instance stays consistent (variables created so far remain) and can be used again.
   std::u16string GetExpressionValue(std::u16string& exp);
   /// The same for UTF-8 text; malformed sequences count as U+FFFD.
   std::string GetExpressionValue(std::string& exp);

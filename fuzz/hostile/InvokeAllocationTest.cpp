@@ -113,8 +113,6 @@ struct CallOutcome {
 };
 
 // How an attempt whose allocation failed may end besides the error status.
-enum class Absorbed { Never, AsEvaluationError };
-
 class InvokeAllocationTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -160,7 +158,7 @@ class InvokeAllocationTest : public ::testing::Test {
   }
 
   /// Fails each allocation of call in turn.
-  void Sweep(const CallCase& call, Absorbed absorbed);
+  void Sweep(const CallCase& call);
 
   void ExpectUsable() {
     EXPECT_EQ(Evaluate(u"1+1"), u"2");
@@ -185,7 +183,7 @@ const CallCase OtherCases[] = {
     {"ErrorWindowCaption put", NB_DISPID_ERROR_WINDOW_CAPTION, NB_DISPATCH_PROPERTY_PUT, true, false, u"   "},
 };
 
-void InvokeAllocationTest::Sweep(const CallCase& call, Absorbed absorbed) {
+void InvokeAllocationTest::Sweep(const CallCase& call) {
   SCOPED_TRACE(call.Name);
   Evaluate(SetupLine);
   const CallOutcome expected = Call(call, -1);
@@ -200,15 +198,9 @@ void InvokeAllocationTest::Sweep(const CallCase& call, Absorbed absorbed) {
       break;
     }
     SCOPED_TRACE("allocation " + std::to_string(failAt + 1) + " failed");
-    if (absorbed == Absorbed::AsEvaluationError && outcome.Status == NB_S_OK) {
-      // The engine's own answer to running out of memory: the line fails with code 9.
-      EXPECT_EQ(outcome.Result, u"Error");
-      EXPECT_EQ(Call({"number", NB_DISPID_ERROR_NUMBER, NB_DISPATCH_PROPERTY_GET, false, false, u""}, -1).Number, 9);
-    } else {
-      EXPECT_EQ(outcome.Status, NB_E_OUT_OF_MEMORY);
-      EXPECT_EQ(outcome.ResultType, NB_VT_EMPTY);
-      EXPECT_EQ(outcome.CallerText, call.Argument);
-    }
+    EXPECT_EQ(outcome.Status, NB_E_OUT_OF_MEMORY);
+    EXPECT_EQ(outcome.ResultType, NB_VT_EMPTY);
+    EXPECT_EQ(outcome.CallerText, call.Argument);
     ExpectUsable();
   }
   // Some calls allocate with malloc only, which a sanitizer build does not count.
@@ -218,17 +210,13 @@ void InvokeAllocationTest::Sweep(const CallCase& call, Absorbed absorbed) {
 }
 
 TEST_F(InvokeAllocationTest, FailsEachAllocationWithAnErrorStatusAndStaysUsable) {
-  for (const CallCase& call : OtherCases) Sweep(call, Absorbed::Never);
+  for (const CallCase& call : OtherCases) Sweep(call);
 }
 
-TEST_F(InvokeAllocationTest, StaysUsableWhenAnEvaluationRunsOutOfMemory) {
-  for (const CallCase& call : EvaluationCases) Sweep(call, Absorbed::AsEvaluationError);
-}
-
-// Waits for the evaluation to hand an allocation failure on to the control: the engine now
-// turns it into the result "Error" with code 9, which Invoke returns with NB_S_OK.
-TEST_F(InvokeAllocationTest, DISABLED_FailsEachEvaluationAllocationWithAnErrorStatus) {
-  for (const CallCase& call : EvaluationCases) Sweep(call, Absorbed::Never);
+// An allocation that fails inside the evaluation reaches the control, which answers with an
+// error status and leaves the caller's text as it was.
+TEST_F(InvokeAllocationTest, FailsEachEvaluationAllocationWithAnErrorStatus) {
+  for (const CallCase& call : EvaluationCases) Sweep(call);
 }
 
 }  // namespace
