@@ -155,6 +155,18 @@ TEST_F(EngineTest, RefusesABlankLineAndKeepsTheState) {
   EXPECT_EQ(engine.VarsList(), listing);
 }
 
+TEST_F(EngineTest, KeepsTheListingWhenTheLineFailsBeforeEvaluation) {
+  Eval(u"a=1");
+  const std::u16string listing = engine.VarsList();
+  for (const std::u16string line : {u"1x=9.5", u"b=(1", u"pi=3", u"\t", u"'note"}) {
+    SCOPED_TRACE(ToUtf8(line));
+    Eval(line);
+    EXPECT_EQ(engine.VarsList(), listing);
+    EXPECT_EQ(engine.GetVariableValue(u"b"), u"");  // names of a refused line are never created
+  }
+  EXPECT_EQ(engine.NumericalResult(), 0);
+}
+
 TEST_F(EngineTest, ReturnsANoteForACommentLineAndCutsTheComment) {
   std::u16string comment = u"'only a comment";
   EXPECT_EQ(engine.GetExpressionValue(comment), NoteLineResult);
