@@ -39,7 +39,19 @@ bool LineReader::Next(std::string_view& line) {
 }
 
 LineCheck DecodeSheetLine(std::string_view bytes, std::u16string& out) {
-  if (bytes.find('\0') != std::string_view::npos) return LineCheck::Binary;
+  // Nearly every sheet line is ASCII: widened in one pass that looks for NUL bytes on the way.
+  out.resize(bytes.size());
+  char16_t* target = out.data();
+  bool plain = true;
+  bool binary = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    plain = plain && byte < 0x80;
+    binary = binary || byte == 0;
+    target[i] = byte;
+  }
+  if (binary) return LineCheck::Binary;
+  if (plain) return LineCheck::Ok;
   return TryFromUtf8(bytes, out) ? LineCheck::Ok : LineCheck::MalformedUtf8;
 }
 

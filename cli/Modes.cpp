@@ -11,7 +11,6 @@
 #include "cli/LineReader.h"
 #include "cli/SheetLine.h"
 #include "cli/Text.h"
-#include "engine/Conversions.h"
 
 namespace numbrel::cli {
 namespace {
@@ -81,9 +80,12 @@ bool RunInput(EngineState& engine, SheetInput& input, const Streams& streams, bo
                                            ": " + std::string(CheckMessage(check)) + "; stopped");
       return false;
     }
-    const SheetLine result = EvaluateSheetLine(engine, std::move(line));
+    SheetLine result = EvaluateSheetLine(engine, std::move(line));
     anyFailed = anyFailed || result.Failed;
-    if (result.Output) streams.Results.WriteLine(ToUtf8(*result.Output));
+    if (result.Output) {
+      streams.Results.WriteLine(*result.Output);
+      line = std::move(*result.Output);  // its storage serves the next line
+    }
   }
   if (reader.Failed()) {
     ReportError(streams.Diagnostics, input.Name + ": " + Describe(reader.Error()));

@@ -4,11 +4,11 @@
 
 namespace numbrel::cli {
 
-StreamPresenter::StreamPresenter(std::FILE* stream, std::FILE* resultsStream)
-    : stream_(stream), resultsStream_(resultsStream) {}
+StreamPresenter::StreamPresenter(std::FILE* stream, Output* results)
+    : stream_(stream), results_(results) {}
 
 void StreamPresenter::ShowMessage(std::u16string_view caption, std::u16string_view text) {
-  if (resultsStream_ != nullptr) std::fflush(resultsStream_);
+  if (results_ != nullptr) results_->Flush();
   // A failing diagnostics stream must not stop the evaluation, so the results are not checked.
   const std::string shown = ToDisplayText(caption) + "\n" + ToDisplayText(text) + "\n";
   std::fwrite(shown.data(), 1, shown.size(), stream_);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Output.h"
 #include "engine/EngineState.h"
 
 namespace numbrel::cli {
@@ -16,12 +17,13 @@ namespace numbrel::cli {
 /// so that where both reach one terminal the box stands after the lines before it.
 class StreamPresenter final : public MessagePresenter {
  public:
-  StreamPresenter(std::FILE* stream, std::FILE* resultsStream);
+  /// results, which may be null, is the stream of the results, flushed before each box.
+  StreamPresenter(std::FILE* stream, Output* results);
   void ShowMessage(std::u16string_view caption, std::u16string_view text) override;
 
  private:
   std::FILE* stream_;
-  std::FILE* resultsStream_;
+  Output* results_;
 };
 
 /// One message box as the engine asked for it.

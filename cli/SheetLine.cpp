@@ -11,22 +11,23 @@ namespace {
 void RemoveEarlierResult(std::u16string& line) {
   const std::size_t marker = line.find(ResultMarker);
   if (marker == std::u16string::npos) return;
-  line = std::u16string(TrimSpaces(std::u16string_view(line).substr(0, marker)));
+  line.resize(marker);
+  const std::size_t last = line.find_last_not_of(u' ');
+  line.resize(last == std::u16string::npos ? 0 : last + 1);
+  line.erase(0, line.find_first_not_of(u' '));
 }
 
 // Returns true when something other than spaces, tabs and CR LF pairs remains in line.
 bool HasContent(std::u16string_view line) {
-  std::u16string test;
-  test.reserve(line.size());
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == u'\r' && i + 1 < line.size() && line[i + 1] == u'\n') {
-      test += u' ';
+    const char16_t c = line[i];
+    if (c == u'\r' && i + 1 < line.size() && line[i + 1] == u'\n') {
       ++i;
-    } else {
-      test += line[i] == u'\t' ? u' ' : line[i];
+    } else if (c != u' ' && c != u'\t') {
+      return true;
     }
   }
-  return !TrimSpaces(test).empty();
+  return false;
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ std::u16string_view TrimSpaces(std::u16string_view text);
 /// line break. A lone surrogate becomes U+FFFD.
 std::string ToDisplayText(std::u16string_view text);
 
+/// Appends text to out as UTF-8; a lone surrogate becomes U+FFFD (as ToUtf8 writes it).
+void AppendUtf8(std::u16string_view text, std::string& out);
+
 /// Returns true when text is a valid UTF-8 sequence.
 bool IsValidUtf8(std::string_view text);
 

@@ -50,7 +50,8 @@ int RunMain(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const numbrel::cli::ParsedCommandLine parsed = numbrel::cli::ParseCommandLine(args);
-  numbrel::cli::Output results(stdout);
+  // A terminal sees each line at once; a file or pipe gets the results in large blocks.
+  numbrel::cli::Output results(stdout, ::isatty(STDOUT_FILENO) != 1);
   const numbrel::cli::Streams streams{results, stderr};
   if (!parsed.Error.empty()) {
     numbrel::cli::ReportError(stderr,
@@ -62,7 +63,7 @@ int RunMain(int argc, char** argv) {
     results.Write(options.Help ? numbrel::cli::HelpText() : numbrel::cli::VersionText());
     return static_cast<int>(numbrel::cli::FinishRun(ExitStatus::Success, streams));
   }
-  numbrel::cli::StreamPresenter presenter(stderr, stdout);
+  numbrel::cli::StreamPresenter presenter(stderr, &results);
   numbrel::EngineState engine(&numbrel::StandardFunctions(), &presenter);
   numbrel::cli::ApplySettings(options, engine);
   return static_cast<int>(Run(engine, options, streams));
