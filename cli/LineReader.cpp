@@ -39,19 +39,17 @@ bool LineReader::Next(std::string_view& line) {
 }
 
 LineCheck DecodeSheetLine(std::string_view bytes, std::u16string& out) {
-  // Nearly every sheet line is ASCII: widened in one pass that looks for NUL bytes on the way.
+  // Nearly every sheet line is ASCII: widened in one pass that notes any byte beyond ASCII.
+  if (bytes.find('\0') != std::string_view::npos) return LineCheck::Binary;
   out.resize(bytes.size());
   char16_t* target = out.data();
-  bool plain = true;
-  bool binary = false;
+  unsigned bits = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
-    plain = plain && byte < 0x80;
-    binary = binary || byte == 0;
+    bits |= byte;
     target[i] = byte;
   }
-  if (binary) return LineCheck::Binary;
-  if (plain) return LineCheck::Ok;
+  if (bits < 0x80) return LineCheck::Ok;
   return TryFromUtf8(bytes, out) ? LineCheck::Ok : LineCheck::MalformedUtf8;
 }
 
