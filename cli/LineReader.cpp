@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/Text.h"
 #include "engine/Conversions.h"
 
 namespace numbrel::cli {
@@ -39,17 +40,10 @@ bool LineReader::Next(std::string_view& line) {
 }
 
 LineCheck DecodeSheetLine(std::string_view bytes, std::u16string& out) {
-  // Nearly every sheet line is ASCII: widened in one pass that notes any byte beyond ASCII.
+  // Nearly every sheet line is ASCII, widened in blocks; any other line is decoded in full.
   if (bytes.find('\0') != std::string_view::npos) return LineCheck::Binary;
   out.resize(bytes.size());
-  char16_t* target = out.data();
-  unsigned bits = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    bits |= byte;
-    target[i] = byte;
-  }
-  if (bits < 0x80) return LineCheck::Ok;
+  if (WidenAscii(bytes, out.data())) return LineCheck::Ok;
   return TryFromUtf8(bytes, out) ? LineCheck::Ok : LineCheck::MalformedUtf8;
 }
 

@@ -7,9 +7,15 @@
 namespace numbrel::cli {
 namespace {
 
+static_assert(ResultMarker.size() > 1 && ResultMarker[0] < 0x80 && ResultMarker[1] >= 0x80,
+              "an ASCII line holds no marker, and the marker starts one place before non-ASCII");
+
 // Cuts off the marker and the result an earlier run wrote behind the line, and trims the rest.
 void RemoveEarlierResult(std::u16string& line) {
-  const std::size_t marker = line.find(ResultMarker);
+  // The marker holds characters beyond ASCII; its "'" stands at most one place before them.
+  const std::size_t ascii = LeadingAscii(line);
+  if (ascii == line.size()) return;
+  const std::size_t marker = line.find(ResultMarker, ascii == 0 ? 0 : ascii - 1);
   if (marker == std::u16string::npos) return;
   line.resize(marker);
   const std::size_t last = line.find_last_not_of(u' ');

@@ -1,8 +1,10 @@
 #include "cli/Text.h"
 
 #include <bit>
-#include <cstdint>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/Conversions.h"
 
@@ -24,23 +26,68 @@ char32_t NextCodePoint(std::u16string_view text, std::size_t& i) {
   return IsHighSurrogate(c) || IsLowSurrogate(c) ? Replacement : c;
 }
 
-// ASCII is copied four units at a time: one 64-bit word tests them and packs their low bytes.
-constexpr std::size_t AsciiBlock = 4;
-constexpr std::uint64_t BeyondAscii = 0xFF80'FF80'FF80'FF80;
+// ASCII is converted a block of AsciiBlock units at a time: with SSE2 one 128-bit register
+// tests and narrows or widens them, elsewhere a loop the compiler may unroll.
+constexpr std::size_t AsciiBlock = 8;
 
-// Copies the four units at units to target as bytes when all four are ASCII; returns whether
-// it did.
-bool CopyAsciiBlock(const char16_t* units, char* target) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  std::uint64_t word = 0;
-  std::memcpy(&word, units, sizeof word);
-  if ((word & BeyondAscii) != 0) return false;
-  const auto packed = static_cast<std::uint32_t>((word & 0xFF) | ((word >> 8) & 0xFF00) |
-                                                 ((word >> 16) & 0xFF0000) |
-                                                 ((word >> 24) & 0xFF000000));
-  std::memcpy(target, &packed, sizeof packed);
+#if defined(__SSE2__)
+// Writes the AsciiBlock units at units to target as bytes, those behind the first unit beyond
+// ASCII garbled; returns how many units lead up to that unit (AsciiBlock when all are ASCII).
+std::size_t NarrowAsciiBlock(const char16_t* units, char* target) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+  const __m128i beyond = _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  const auto ascii =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm_packus_epi16(block, block));
+  return static_cast<std::size_t>(std::countr_one(ascii)) / 2;
+}
+
+// Returns how many of the AsciiBlock units at units lead up to the first beyond ASCII.
+std::size_t LeadingAsciiInBlock(const char16_t* units) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+  const __m128i beyond = _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  const auto ascii =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())));
+  return static_cast<std::size_t>(std::countr_one(ascii)) / 2;
+}
+
+// Widens the 2 * AsciiBlock bytes at bytes to target when all are ASCII; returns whether it
+// did.
+bool WidenAsciiBlock(const char* bytes, char16_t* target) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  if (_mm_movemask_epi8(block) != 0) return false;
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_unpacklo_epi8(block, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(target + AsciiBlock),
+                   _mm_unpackhi_epi8(block, zero));
   return true;
 }
+#else
+std::size_t LeadingAsciiInBlock(const char16_t* units) {
+  std::size_t count = 0;
+  while (count < AsciiBlock && units[count] < 0x80) ++count;
+  return count;
+}
+
+std::size_t NarrowAsciiBlock(const char16_t* units, char* target) {
+  std::size_t count = 0;
+  while (count < AsciiBlock && units[count] < 0x80) {
+    target[count] = static_cast<char>(units[count]);
+    ++count;
+  }
+  return count;
+}
+
+bool WidenAsciiBlock(const char* bytes, char16_t* target) {
+  unsigned bits = 0;
+  for (std::size_t k = 0; k < 2 * AsciiBlock; ++k) {
+    const auto byte = static_cast<unsigned char>(bytes[k]);
+    bits |= byte;
+    target[k] = byte;
+  }
+  return bits < 0x80;
+}
+#endif
 
 // Writes c as UTF-8 at target; returns the end of what it wrote.
 char* EncodeCodePoint(char32_t c, char* target) {
@@ -73,16 +120,45 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
   char* const begin = out.data() + start;
   char* target = begin;
   for (std::size_t i = 0; i < text.size();) {
-    if (i + AsciiBlock <= text.size() && CopyAsciiBlock(text.data() + i, target)) {
-      target += AsciiBlock;
-      i += AsciiBlock;
-    } else if (text[i] < 0x80) {
+    // Room for three bytes a unit leaves room for the whole block at any unit before its last.
+    if (i + AsciiBlock <= text.size()) {
+      const std::size_t ascii = NarrowAsciiBlock(text.data() + i, target);
+      target += ascii;
+      i += ascii;
+      if (ascii == AsciiBlock) continue;
+    }
+    if (text[i] < 0x80) {
       *target++ = static_cast<char>(text[i++]);
     } else {
       target = EncodeCodePoint(NextCodePoint(text, i), target);
     }
   }
   out.resize(start + static_cast<std::size_t>(target - begin));
+}
+
+std::size_t LeadingAscii(std::u16string_view text) {
+  std::size_t i = 0;
+  while (i + AsciiBlock <= text.size()) {
+    const std::size_t ascii = LeadingAsciiInBlock(text.data() + i);
+    i += ascii;
+    if (ascii != AsciiBlock) return i;
+  }
+  while (i < text.size() && text[i] < 0x80) ++i;
+  return i;
+}
+
+bool WidenAscii(std::string_view bytes, char16_t* out) {
+  std::size_t i = 0;
+  for (; i + 2 * AsciiBlock <= bytes.size(); i += 2 * AsciiBlock) {
+    if (!WidenAsciiBlock(bytes.data() + i, out + i)) return false;
+  }
+  unsigned bits = 0;
+  for (; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    bits |= byte;
+    out[i] = byte;
+  }
+  return bits < 0x80;
 }
 
 std::u16string_view TrimSpaces(std::u16string_view text) {

@@ -17,6 +17,13 @@ std::string ToDisplayText(std::u16string_view text);
 /// Appends text to out as UTF-8; a lone surrogate becomes U+FFFD (as ToUtf8 writes it).
 void AppendUtf8(std::u16string_view text, std::string& out);
 
+/// Returns the length of the longest prefix of text that is ASCII.
+std::size_t LeadingAscii(std::u16string_view text);
+
+/// Writes the bytes of text, when all are ASCII, as UTF-16 units at out, which has room for
+/// them; returns false, having written an unspecified part, when a byte is beyond ASCII.
+bool WidenAscii(std::string_view bytes, char16_t* out);
+
 /// Returns true when text is a valid UTF-8 sequence.
 bool IsValidUtf8(std::string_view text);
 

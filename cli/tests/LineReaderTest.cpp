@@ -101,6 +101,15 @@ TEST(LineReaderTest, DecodesUtf8AndRefusesNulAndMalformedSequences) {
        "1",
        LineCheck::MalformedUtf8, u""},
       {"\x80", LineCheck::MalformedUtf8, u""},
+      // ASCII is widened sixteen bytes at a time: text beyond ASCII or a fault on either side
+      // of such a block, and in the rest behind the last block.
+      {"(1+2)*3-4/5+6*7-8", LineCheck::Ok, u"(1+2)*3-4/5+6*7-8"},
+      {"0123456789abcdef为", LineCheck::Ok, u"0123456789abcdef为"},
+      {"0123456789abcde为f", LineCheck::Ok, u"0123456789abcde为f"},
+      {"0123456789abcdef0123456789abcdef0123456789", LineCheck::Ok,
+       u"0123456789abcdef0123456789abcdef0123456789"},
+      {"0123456789abcdef012\xC0\xAF", LineCheck::MalformedUtf8, u""},
+      {"0123456789abcdef0123456789abcdef0\0"s, LineCheck::Binary, u""},
   };
   for (const DecodeCase& row : cases) {
     SCOPED_TRACE(::testing::PrintToString(row.Bytes));

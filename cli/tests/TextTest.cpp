@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cli/Output.h"
+#include "cli/Text.h"
+#include "engine/Conversions.h"
+
+namespace numbrel::cli {
+namespace {
+
+// Texts around the eight-unit blocks the conversions work in: ASCII runs of every length up to
+// past two blocks, with text beyond ASCII, surrogate pairs and lone surrogates before, inside
+// and behind a block.
+std::vector<std::u16string> BlockTexts() {
+  const std::u16string ascii = u"0123456789+-*/()abcdefgh";
+  const std::u16string others[] = {u"",       u"结果为",  u"é",     u"\U0001F600",
+                                   u"\xD800", u"\xDC00x", u"\xDBFF", u"\xDC00\xD800"};
+  std::vector<std::u16string> texts;
+  for (std::size_t length = 0; length <= ascii.size(); ++length) {
+    for (const std::u16string& other : others) {
+      texts.push_back(ascii.substr(0, length) + other);
+      texts.push_back(other + ascii.substr(0, length));
+      texts.push_back(ascii.substr(0, length) + other + ascii.substr(length));
+    }
+  }
+  return texts;
+}
+
+TEST(TextTest, AppendUtf8WritesWhatToUtf8Writes) {
+  for (const std::u16string& text : BlockTexts()) {
+    SCOPED_TRACE(::testing::PrintToString(ToUtf8(text)));
+    std::string out = "x";
+    AppendUtf8(text, out);
+    EXPECT_EQ(out, "x" + ToUtf8(text));
+  }
+}
+
+TEST(TextTest, LeadingAsciiStopsAtTheFirstUnitBeyondAscii) {
+  for (const std::u16string& text : BlockTexts()) {
+    SCOPED_TRACE(::testing::PrintToString(ToUtf8(text)));
+    std::size_t expected = 0;
+    while (expected < text.size() && text[expected] < 0x80) ++expected;
+    EXPECT_EQ(LeadingAscii(text), expected);
+  }
+}
+
+// The bytes written to a stream in memory.
+class OutputTest : public ::testing::Test {
+ protected:
+  OutputTest() : stream_(open_memstream(&buffer_, &size_)) {}
+  ~OutputTest() override {
+    std::fclose(stream_);
+    std::free(buffer_);
+  }
+
+  std::string Written() {
+    std::fflush(stream_);
+    return std::string(buffer_, size_);
+  }
+
+  char* buffer_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* stream_;
+};
+
+TEST_F(OutputTest, BlockBufferedTextReachesTheStreamInBlocksAndOnFlush) {
+  Output out(stream_, true);
+  EXPECT_TRUE(out.WriteLine(u"1+1            '结果为:2"));
+  EXPECT_TRUE(out.Write("ab"));
+  EXPECT_EQ(Written(), "");
+  EXPECT_TRUE(out.Flush());
+  EXPECT_EQ(Written(), "1+1            '结果为:2\nab");
+  // A block's worth is handed on without a flush; a line longer than a block goes whole.
+  const std::string line(Output::BlockSize + 10, '7');
+  EXPECT_TRUE(out.WriteLine(line));
+  EXPECT_EQ(Written(), "1+1            '结果为:2\nab" + line + "\n");
+}
+
+TEST_F(OutputTest, UnbufferedTextReachesTheStreamAtOnce) {
+  Output out(stream_);
+  EXPECT_TRUE(out.WriteLine(u"é"));
+  EXPECT_TRUE(out.WriteLine("1"));
+  EXPECT_EQ(Written(), "é\n1\n");
+}
+
+TEST_F(OutputTest, TheEndOfABlockBufferedOutputHandsOnItsText) {
+  { Output(stream_, true).WriteLine("last"); }
+  EXPECT_EQ(Written(), "last\n");
+}
+
+TEST(OutputFailureTest, TheFirstFailureStopsEveryLaterWrite) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  Output out(full, true);
+  EXPECT_TRUE(out.WriteLine("1"));
+  EXPECT_FALSE(out.Flush());
+  EXPECT_EQ(out.Error(), ENOSPC);
+  EXPECT_FALSE(out.ReaderGone());
+  EXPECT_FALSE(out.WriteLine("2"));
+  std::fclose(full);
+}
+
+}  // namespace
+}  // namespace numbrel::cli
