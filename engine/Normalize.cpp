@@ -1,8 +1,14 @@
 #include "engine/Normalize.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace numbrel {
 namespace {
@@ -95,17 +101,70 @@ void NormalizeCharacters(std::u16string& text) {
 
 namespace numbrel {
 
+namespace {
+
+constexpr std::size_t npos = std::u16string::npos;
+
+// Normalizes data[i] and notes it in found, as NormalizeLine does for each character.
+void NormalizeAt(char16_t* data, std::size_t i, NormalizedLine& found) {
+  char16_t c = data[i];
+  if (c >= u'\u2018') data[i] = c = HalfWidth(c);
+  if (c == u' ') return;
+  if (found.FirstNonSpace == npos) found.FirstNonSpace = i;
+  if (c == u'\'' && found.FirstApostrophe == npos) found.FirstApostrophe = i;
+}
+
+// Lines are scanned a block of ScanBlock characters at a time: a block without a character
+// from U+2018 on, nearly every block of a sheet, changes nowhere and only its first non-space
+// and first "'" count. With SSE2 one register tests a block; elsewhere blocks take the
+// character-by-character way.
+constexpr std::size_t ScanBlock = 8;
+
+#if defined(__SSE2__)
+// When none of the ScanBlock characters from data[at] on is replaced, notes them in found and
+// returns true; otherwise returns false and leaves found alone.
+bool ScanUnchangedBlock(const char16_t* data, std::size_t at, NormalizedLine& found) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+  const __m128i zero = _mm_setzero_si128();
+  // Unsigned saturation leaves zero exactly for the characters up to U+2017.
+  const __m128i beyond = _mm_subs_epu16(block, _mm_set1_epi16(0x2017));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, zero)) != 0xFFFF) return false;
+  const auto mask = [&](char16_t c) {
+    const __m128i same = _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(c)));
+    return static_cast<unsigned>(_mm_movemask_epi8(same));
+  };
+  if (found.FirstNonSpace == npos) {
+    const unsigned spaces = mask(u' ');
+    if (spaces != 0xFFFF) {
+      found.FirstNonSpace = at + static_cast<std::size_t>(std::countr_one(spaces)) / 2;
+    }
+  }
+  if (found.FirstApostrophe == npos) {
+    const unsigned apostrophes = mask(u'\'');
+    if (apostrophes != 0) {
+      found.FirstApostrophe = at + static_cast<std::size_t>(std::countr_zero(apostrophes)) / 2;
+    }
+  }
+  return true;
+}
+#else
+bool ScanUnchangedBlock(const char16_t*, std::size_t, NormalizedLine&) { return false; }
+#endif
+
+}  // namespace
+
 NormalizedLine NormalizeLine(std::u16string& text) {
-  constexpr std::size_t npos = std::u16string::npos;
-  NormalizedLine found{npos, npos};
+  NormalizedLine found{std::u16string::npos, std::u16string::npos};
   char16_t* const data = text.data();
   const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size; ++i) {
-    char16_t c = data[i];
-    if (c >= u'\u2018') data[i] = c = HalfWidth(c);
-    if (c == u' ') continue;
-    if (found.FirstNonSpace == npos) found.FirstNonSpace = i;
-    if (c == u'\'' && found.FirstApostrophe == npos) found.FirstApostrophe = i;
+  for (std::size_t i = 0; i < size;) {
+    if (i + ScanBlock <= size && ScanUnchangedBlock(data, i, found)) {
+      i += ScanBlock;
+      continue;
+    }
+    for (const std::size_t end = std::min(size, i + ScanBlock); i < end; ++i) {
+      NormalizeAt(data, i, found);
+    }
   }
   return found;
 }

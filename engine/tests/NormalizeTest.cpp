@@ -63,5 +63,33 @@ TEST(NormalizeCharactersTest, ReplacesExactlyTheTableCharacters) {
   EXPECT_EQ(replaced, 98);
 }
 
+// NormalizeLine scans in blocks of eight characters; a line is normalized and searched the same
+// wherever a space, an apostrophe or a replaced character stands, in a block or in the rest.
+TEST(NormalizeLineTest, FindsTheFirstNonSpaceAndApostropheAtEveryPlace) {
+  const std::u16string fills[] = {u" ", u"1"};
+  const std::u16string marks[] = {u"'", u"＇", u"’", u"　", u"x", u"Ｘ", u"\u2017"};
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const std::u16string& fill : fills) {
+        for (const std::u16string& mark : marks) {
+          std::u16string line(length, u' ');
+          for (std::size_t i = at; i < length; ++i) line[i] = fill[0];
+          line.insert(at, mark);
+          if (length % 2 == 1) line += u"' ＇";
+          SCOPED_TRACE(ToUtf8(line));
+          std::u16string expected = line;
+          NormalizeCharacters(expected);
+          const std::size_t nonSpace = expected.find_first_not_of(u' ');
+          const std::size_t apostrophe = expected.find(u'\'');
+          const NormalizedLine found = NormalizeLine(line);
+          EXPECT_EQ(line, expected);
+          EXPECT_EQ(found.FirstNonSpace, nonSpace);
+          EXPECT_EQ(found.FirstApostrophe, apostrophe);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace numbrel
