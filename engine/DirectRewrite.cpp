@@ -183,8 +183,12 @@ bool DirectRewriter::NumberItem() {
   std::size_t end = begin;
   std::size_t digits = 0;
   std::size_t points = 0;
+  // The characters are written as they are read; only a plain number keeps them.
+  Room(text_.size() - begin);
+  char16_t* const number = out_.data() + write_;
   for (; end < text_.size(); ++end) {
-    const Kind kind = KindOf(text_[end]);
+    const char16_t c = text_[end];
+    const Kind kind = KindOf(c);
     if (kind == Kind::Digit) {
       ++digits;
     } else if (kind == Kind::Point) {
@@ -192,14 +196,14 @@ bool DirectRewriter::NumberItem() {
     } else {
       break;
     }
+    number[end - begin] = c;
   }
   // A number glued to a group, and a number with several points or none, are errors.
   if (lastDelimiter_ == u')' || digits == 0 || points > 1) return false;
   if (Lower(CharAt(end)) == u'e') return ScientificLiteral(begin, end);
   std::size_t next = end;
   if (!EndsItem(next) || CharAt(next) == u'(') return false;
-  Room(end - begin);
-  for (std::size_t k = begin; k < end; ++k) out_[write_++] = text_[k];
+  write_ += end - begin;
   previous_ = lastNonSpace_ = text_[end - 1];
   i_ = next;
   return true;
