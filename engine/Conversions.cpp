@@ -1,5 +1,6 @@
 #include "engine/Conversions.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -48,15 +49,20 @@ void RoundAtFifteen(DecimalDigits& result, bool roundUp) {
   result.Count = count;
 }
 
-// Reads the digits and exponent of a scientific form "d.ddde+XX" (or "de+XX").
+// Reads the digits and exponent of a scientific form "d.ddde+XX" (or "de+XX"), one digit
+// before the point as std::to_chars writes it.
 int SplitScientific(const char* buffer, const char* end, DecimalDigits& result) {
   const char* e = static_cast<const char*>(std::memchr(buffer, 'e', static_cast<std::size_t>(end - buffer)));
-  int count = 0;
-  for (const char* p = buffer; p != e; ++p) {
-    if (*p != '.') result.Digits[static_cast<std::size_t>(count++)] = *p;
+  result.Digits[0] = buffer[0];
+  std::size_t count = 1;
+  if (e - buffer > 2) {
+    const std::size_t fraction =
+        std::min(static_cast<std::size_t>(e - buffer - 2), result.Digits.size() - 1);
+    std::memcpy(result.Digits.data() + 1, buffer + 2, fraction);
+    count += fraction;
   }
   result.Exponent = ParseExponent(e + 1, end);
-  return count;
+  return static_cast<int>(count);
 }
 
 // The correctly rounded 17-digit form, rounded half away from zero to 15 digits.
