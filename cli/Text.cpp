@@ -31,24 +31,25 @@ char32_t NextCodePoint(std::u16string_view text, std::size_t& i) {
 constexpr std::size_t AsciiBlock = 8;
 
 #if defined(__SSE2__)
+// Returns how many of the AsciiBlock units in block lead up to the first beyond ASCII.
+std::size_t LeadingAsciiIn(__m128i block) {
+  const __m128i beyond = _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  const auto ascii =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())));
+  return static_cast<std::size_t>(std::countr_one(ascii)) / 2;
+}
+
 // Writes the AsciiBlock units at units to target as bytes, those behind the first unit beyond
 // ASCII garbled; returns how many units lead up to that unit (AsciiBlock when all are ASCII).
 std::size_t NarrowAsciiBlock(const char16_t* units, char* target) {
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-  const __m128i beyond = _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80)));
-  const auto ascii =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm_packus_epi16(block, block));
-  return static_cast<std::size_t>(std::countr_one(ascii)) / 2;
+  return LeadingAsciiIn(block);
 }
 
 // Returns how many of the AsciiBlock units at units lead up to the first beyond ASCII.
 std::size_t LeadingAsciiInBlock(const char16_t* units) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-  const __m128i beyond = _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80)));
-  const auto ascii =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())));
-  return static_cast<std::size_t>(std::countr_one(ascii)) / 2;
+  return LeadingAsciiIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units)));
 }
 
 // Widens the 2 * AsciiBlock bytes at bytes to target when all are ASCII; returns whether it
