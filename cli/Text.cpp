@@ -111,9 +111,8 @@ char* EncodeCodePoint(char32_t c, char* target) {
   return target;
 }
 
-}  // namespace
-
-void AppendUtf8(std::u16string_view text, std::string& out) {
+// Appends text, a piece of at most a few thousand units, to out as UTF-8.
+void AppendUtf8Piece(std::u16string_view text, std::string& out) {
   // No UTF-16 unit takes more than three bytes (a surrogate pair takes four for its two), so
   // room for three per unit is written into directly and the rest cut off afterwards.
   const std::size_t start = out.size();
@@ -135,6 +134,20 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
     }
   }
   out.resize(start + static_cast<std::size_t>(target - begin));
+}
+
+}  // namespace
+
+void AppendUtf8(std::u16string_view text, std::string& out) {
+  // A long text goes in pieces, so that the room set aside for the worst case stays small; a
+  // piece never ends between the two halves of a surrogate pair.
+  constexpr std::size_t PieceSize = 4096;
+  while (text.size() > PieceSize) {
+    const std::size_t piece = IsHighSurrogate(text[PieceSize - 1]) ? PieceSize + 1 : PieceSize;
+    AppendUtf8Piece(text.substr(0, piece), out);
+    text.remove_prefix(piece);
+  }
+  AppendUtf8Piece(text, out);
 }
 
 std::size_t LeadingAscii(std::u16string_view text) {

@@ -39,6 +39,18 @@ TEST(TextTest, AppendUtf8WritesWhatToUtf8Writes) {
   }
 }
 
+TEST(TextTest, AppendUtf8KeepsSurrogatePairsWholeInALongText) {
+  for (std::size_t at = 4090; at <= 4100; ++at) {
+    SCOPED_TRACE(at);
+    std::u16string text(9000, u'7');
+    text.replace(at, 2, u"\U0001F600");
+    text[8000] = u'\xD800';  // a lone surrogate far behind
+    std::string out;
+    AppendUtf8(text, out);
+    EXPECT_EQ(out, ToUtf8(text));
+  }
+}
+
 TEST(TextTest, LeadingAsciiStopsAtTheFirstUnitBeyondAscii) {
   for (const std::u16string& text : BlockTexts()) {
     SCOPED_TRACE(::testing::PrintToString(ToUtf8(text)));
