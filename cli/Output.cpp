@@ -58,10 +58,7 @@ bool Output::Drain() {
   const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) == buffer_.size();
   buffer_.clear();
   // A line far longer than a block leaves no buffer of its size behind.
-  if (buffer_.capacity() > 4 * BlockSize) {
-    buffer_ = std::string();
-    if (blockBuffered_) buffer_.reserve(BlockSize + BlockSize / 4);
-  }
+  if (buffer_.capacity() > 4 * BlockSize) buffer_ = std::string();
   return Check(written);
 }
 
