@@ -53,12 +53,13 @@ bool OpenInput(const std::string& file, SheetInput& input, std::FILE* diagnostic
   return error == 0;
 }
 
-bool OpenInputs(std::span<const std::string> files, std::vector<SheetInput>& inputs,
-                std::FILE* diagnostics) {
-  inputs.resize(files.empty() ? 1 : files.size());
-  if (files.empty()) return OpenInput("-", inputs.front(), diagnostics);
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!OpenInput(files[i], inputs[i], diagnostics)) return false;
+// Checks that every file can be opened for reading before anything is evaluated, so that a
+// missing file is reported before any output. Each is closed again at once: the files are
+// opened one at a time when their turn comes, whatever their number.
+bool CheckInputs(std::span<const std::string> files, std::FILE* diagnostics) {
+  for (const std::string& file : files) {
+    SheetInput probe;
+    if (!OpenInput(file, probe, diagnostics)) return false;
   }
   return true;
 }
@@ -111,12 +112,14 @@ void ReportError(std::FILE* diagnostics, std::string_view message) {
 
 ExitStatus RunSheets(EngineState& engine, std::span<const std::string> files, bool showVars,
                      const Streams& streams) {
-  std::vector<SheetInput> inputs;
-  if (!OpenInputs(files, inputs, streams.Diagnostics)) return ExitStatus::Failure;
+  if (!CheckInputs(files, streams.Diagnostics)) return ExitStatus::Failure;
+  const std::vector<std::string> standardInput{"-"};
+  const std::span<const std::string> names = files.empty() ? std::span(standardInput) : files;
   engine.ClearVarList();
   bool anyFailed = false;
-  for (SheetInput& input : inputs) {
-    if (!RunInput(engine, input, streams, anyFailed)) {
+  for (const std::string& name : names) {
+    SheetInput input;
+    if (!OpenInput(name, input, streams.Diagnostics) || !RunInput(engine, input, streams, anyFailed)) {
       return FinishRun(ExitStatus::Failure, streams);
     }
   }

@@ -156,6 +156,18 @@ TEST_F(ToolTest, FilesThatCannotBeOpenedStopTheRunBeforeAnyOutput) {
   }
 }
 
+TEST_F(ToolTest, TakesMoreFilesThanItMayHoldOpen) {
+  std::string names;
+  std::string expected;
+  for (int i = 1; i <= 40; ++i) {
+    names += " '" + WriteFile("sheet" + std::to_string(i) + ".txt", std::to_string(i) + "\n") + "'";
+    expected += std::to_string(i) + "            '结果为:" + std::to_string(i) + "\n";
+  }
+  const RunResult result = RunShell("ulimit -n 24; '" NUMBREL_PROGRAM "' -q" + names, "");
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, expected);
+}
+
 TEST_F(ToolTest, UnreadableFileNamesTheFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
   const std::string locked = WriteFile("locked.txt", "1+1\n");
