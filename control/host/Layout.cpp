@@ -143,7 +143,7 @@ std::string ReadValue(std::string_view text, Variant& value) {
 
 class LayoutParser {
  public:
-  explicit LayoutParser(std::string_view text) : text_(text) {}
+  explicit LayoutParser(std::string_view text) : lines_(text) {}
 
   LayoutRead Run() {
     LayoutRead result;
@@ -161,12 +161,9 @@ class LayoutParser {
 
  private:
   bool NextLine() {
-    if (pos_ >= text_.size()) return false;
-    const std::size_t end = std::min(text_.find('\n', pos_), text_.size());
-    line_ = text_.substr(pos_, end - pos_);
-    if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
-    pos_ = end + 1;
-    ++lineNumber_;
+    if (!lines_.Next()) return false;
+    line_ = lines_.Line();
+    lineNumber_ = lines_.Number();
     return true;
   }
 
@@ -218,8 +215,7 @@ class LayoutParser {
     return false;
   }
 
-  std::string_view text_;
-  std::size_t pos_ = 0;
+  layer::LineCursor lines_;
   std::string_view line_;
   int lineNumber_ = 0;
   bool headerSeen_ = false;

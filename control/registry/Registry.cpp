@@ -209,7 +209,7 @@ std::string Escape(std::string_view text) {
 // Reads the text form line by line; the first error ends it.
 class RegistryParser {
  public:
-  explicit RegistryParser(std::string_view text) : text_(text) {}
+  explicit RegistryParser(std::string_view text) : lines_(text) {}
 
   RegistryParse Run() {
     RegistryParse result;
@@ -229,12 +229,9 @@ class RegistryParser {
 
  private:
   bool NextLine() {
-    if (pos_ >= text_.size()) return false;
-    const std::size_t end = std::min(text_.find('\n', pos_), text_.size());
-    line_ = text_.substr(pos_, end - pos_);
-    if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
-    pos_ = end + 1;
-    ++lineNumber_;
+    if (!lines_.Next()) return false;
+    line_ = lines_.Line();
+    lineNumber_ = lines_.Number();
     return true;
   }
 
@@ -313,8 +310,7 @@ class RegistryParser {
     return false;
   }
 
-  std::string_view text_;
-  std::size_t pos_ = 0;
+  layer::LineCursor lines_;
   std::string_view line_;
   int lineNumber_ = 0;
   int sectionLine_ = 0;
