@@ -6,6 +6,7 @@
 #include "engine/Conversions.h"
 #include "engine/Evaluator.h"
 #include "engine/Normalize.h"
+#include "engine/PlainArithmetic.h"
 #include "engine/Rewrite.h"
 #include "engine/Tokenizer.h"
 #include "engine/VariableTable.h"
@@ -108,6 +109,13 @@ std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
 
 std::u16string EngineState::Evaluate(std::u16string_view head) {
   Impl& impl = *impl_;
+  if (double value = 0; TryEvaluatePlainArithmetic(head, approximateBit_, value)) {
+    // The whole line is the one comma expression that finished last.
+    impl.Arguments.Assign(&value, &value + 1);
+    impl.HasArgumentList = true;
+    impl.VarsListStale = true;
+    return Classify(value);
+  }
   RewriteExpression(head, *this, impl.Rewritten);
   impl.Tokens.Swap(impl.Rewritten);
   if (errorCaptured_) {

@@ -1,0 +1,198 @@
+#include "engine/PlainArithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/Conversions.h"
+#include "engine/EngineState.h"
+#include "engine/Evaluator.h"
+#include "engine/Rewrite.h"
+#include "engine/Tokenizer.h"
+#include "engine/VariableTable.h"
+
+namespace numbrel {
+namespace {
+
+class RecordingSink : public ErrorSink {
+ public:
+  void RaiseEvalError(EvalErrorCode) override { Raised = true; }
+  bool Raised = false;
+};
+
+// The full path: the rewriting, the tokens and the eleven-level evaluator.
+struct Reference {
+  bool Raised = false;
+  double Value = 0;
+};
+
+Reference EvaluateInFull(std::u16string_view text, std::int32_t approximateBit) {
+  RecordingSink sink;
+  VariableTable variables;
+  Tokenizer tokens(variables, sink);
+  ArgumentList arguments;
+  bool hasArguments = false;
+  std::vector<double> openItems;
+  RandomState random;
+  std::u16string rewritten = RewriteExpression(text, sink);
+  tokens.Swap(rewritten);
+  Reference reference;
+  if (sink.Raised) return {true, 0};
+  tokens.NextToken();
+  EvaluationContext context{tokens, variables, sink, nullptr, arguments, hasArguments, openItems,
+                            random, approximateBit};
+  Evaluator evaluator(context);
+  reference.Value = evaluator.Evaluate();
+  if (tokens.CurrentTokenType() != TokenType::None || std::isnan(reference.Value)) sink.Raised = true;
+  reference.Raised = sink.Raised;
+  return reference;
+}
+
+// Lines of the plain characters, most of them well formed: numbers of every length, signs,
+// groups, spaces, and now and then a stray character.
+std::u16string RandomLine(std::mt19937& random) {
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::u16string line;
+  int open = 0;
+  const int items = 1 + pick(8);
+  for (int item = 0; item < items; ++item) {
+    while (pick(4) == 0) line += pick(2) ? u'-' : u'+';
+    if (pick(5) == 0) line += u' ';
+    while (pick(4) == 0 && open < 70) {
+      line += u'(';
+      ++open;
+      if (pick(3) == 0) line += pick(2) ? u'-' : u'+';
+    }
+    const int digits = pick(10) == 0 ? 14 + pick(6) : 1 + pick(4);
+    const int point = pick(3) == 0 ? pick(digits + 1) : -1;
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) line += u'.';
+      line += static_cast<char16_t>(u'0' + (d == 0 && pick(3) == 0 ? 0 : pick(10)));
+    }
+    if (point == digits) line += u'.';
+    while (open > 0 && pick(3) == 0) {
+      line += u')';
+      --open;
+    }
+    if (pick(6) == 0) line += u' ';
+    if (item + 1 < items) line += u"+-*/^"[pick(5)];
+  }
+  while (open > 0 && pick(8) != 0) {
+    line += u')';
+    --open;
+  }
+  if (pick(25) == 0) line.insert(static_cast<std::size_t>(pick(static_cast<int>(line.size()) + 1)), 1, u"().+ x\t,"[pick(8)]);
+  return line;
+}
+
+TEST(PlainArithmeticTest, AgreesWithTheFullPathOnRandomLines) {
+  std::mt19937 random(20261222);
+  const std::int32_t settings[] = {-1, 0, 2, 15, 22};
+  int taken = 0;
+  const int lines = 40000;
+  for (int n = 0; n < lines; ++n) {
+    const std::u16string line = RandomLine(random);
+    const std::int32_t bit = settings[n % 5];
+    double value = 0;
+    if (!TryEvaluatePlainArithmetic(line, bit, value)) continue;
+    ++taken;
+    const Reference reference = EvaluateInFull(line, bit);
+    SCOPED_TRACE(ToUtf8(line) + " at " + std::to_string(bit));
+    ASSERT_FALSE(reference.Raised);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(reference.Value));
+  }
+  // Most generated lines are well formed; the lane must take them, or this test shows nothing.
+  EXPECT_GT(taken, lines / 2);
+}
+
+TEST(PlainArithmeticTest, TakesWellFormedLinesAndLeavesTheRest) {
+  struct Row {
+    std::u16string_view Text;
+    bool Taken;
+    double Value;
+  };
+  const Row rows[] = {
+      {u"-2^2", true, -4},           // the leading sign follows an implied "0"
+      {u"2*-3^2", true, 18},         // a sign inside binds before "^"
+      {u"2^3^2", true, 64},          // "^" associates to the left
+      {u"-(-(2)+1)^2", true, -1},    // "0-(0-2+1)^2"
+      {u"  ( 1 + 2 ) * 3 ", true, 9},
+      {u"(+-3)", true, -3},
+      {u"5.", true, 5},
+      {u".5*4", true, 2},
+      {u"1234567890123456789", true, 1234567890123456789.0},
+      {u"1/0", false, 0},            // code 5 is the full path's to raise
+      {u"0^-1", false, 0},
+      {u"(-8)^0.5", false, 0},
+      {u"1e308*10", false, 0},       // a letter
+      {u"9^999", false, 0},          // beyond the range
+      {u"2(3)", false, 0},
+      {u"(1)(2)", false, 0},
+      {u"(1)2", false, 0},
+      {u"1 2", false, 0},
+      {u"1..2", false, 0},
+      {u"1.2.3", false, 0},
+      {u".", false, 0},
+      {u"(1", false, 0},
+      {u"1)", false, 0},
+      {u"()", false, 0},
+      {u"1+", false, 0},
+      {u"*2", false, 0},
+      {u"1\t+2", false, 0},
+      {u"1,2", false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ToUtf8(row.Text));
+    double value = -123;
+    EXPECT_EQ(TryEvaluatePlainArithmetic(row.Text, -1, value), row.Taken);
+    EXPECT_EQ(value, row.Taken ? row.Value : -123);
+  }
+}
+
+TEST(PlainArithmeticTest, RoundsEveryOperatorsResultWhenRoundingIsOn) {
+  double value = 0;
+  ASSERT_TRUE(TryEvaluatePlainArithmetic(u"1/3*3", 2, value));
+  EXPECT_EQ(value, 0.99);  // 1/3 became 0.33 before the product
+  ASSERT_TRUE(TryEvaluatePlainArithmetic(u"-1/3", 1, value));
+  EXPECT_EQ(value, -0.3);  // the implied "0-" is an operator too
+}
+
+TEST(PlainArithmeticTest, DeepGroupsAndLongLinesStayExact) {
+  std::u16string deep(64, u'(');
+  deep += u"2";
+  deep += std::u16string(64, u')');
+  double value = 0;
+  EXPECT_TRUE(TryEvaluatePlainArithmetic(deep, -1, value));
+  EXPECT_EQ(value, 2);
+  // Deeper lines go to the full path, which owns the nesting limit.
+  EXPECT_FALSE(TryEvaluatePlainArithmetic(u"(" + deep + u")", -1, value));
+  std::u16string longLine = u"1";
+  for (int i = 0; i < 100000; ++i) longLine += u"+1*2^1";
+  ASSERT_TRUE(TryEvaluatePlainArithmetic(longLine, -1, value));
+  EXPECT_EQ(value, 200001);
+}
+
+// Through the engine: errors still come from the full path, and the listing follows the table.
+TEST(PlainArithmeticTest, TheEngineKeepsItsStateAroundTheLane) {
+  EngineState engine;
+  std::u16string line = u"a=2";
+  engine.GetExpressionValue(line);
+  engine.ClearVarList();
+  line = u"1+1";
+  EXPECT_EQ(engine.GetExpressionValue(line), u"2");
+  EXPECT_EQ(engine.VarsList(), u"");  // rebuilt after the evaluation
+  EXPECT_EQ(engine.NumericalResult(), 2);
+  line = u"1/0";
+  EXPECT_EQ(engine.GetExpressionValue(line), u"Error");
+  EXPECT_EQ(engine.ErrorNumber(), 5);
+  line = u"1-1.00000000000001";
+  EXPECT_EQ(engine.GetExpressionValue(line), u"0");
+  EXPECT_FALSE(engine.ErrorCaptured());
+}
+
+}  // namespace
+}  // namespace numbrel
