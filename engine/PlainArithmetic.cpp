@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "engine/Conversions.h"
 
@@ -31,17 +32,14 @@ constexpr std::array<Kind, 128> Kinds = BuildKinds();
 
 constexpr Kind KindOf(char16_t c) { return c < 128 ? Kinds[c] : Kind::Other; }
 
-// How tightly each operator binds; a group's mark binds least, so nothing reduces past it.
-constexpr int Precedence(Kind op) {
-  switch (op) {
-    case Kind::Plus:
-    case Kind::Minus: return 1;
-    case Kind::Times:
-    case Kind::Divide: return 2;
-    case Kind::Power: return 3;
-    default: return 0;
-  }
-}
+// How tightly each operator binds, by Kind; a group's mark binds least, so nothing reduces
+// past it.
+constexpr std::array<int, 11> Precedences = {0, 0, 0, 0, 1, 1, 2, 2, 3, 0, 0};
+static_assert(Precedences[static_cast<std::size_t>(Kind::Power)] == 3 &&
+              Precedences[static_cast<std::size_t>(Kind::Minus)] == 1);
+
+constexpr int Precedence(Kind op) { return Precedences[static_cast<std::size_t>(op)]; }
+constexpr bool IsSign(Kind kind) { return kind == Kind::Plus || kind == Kind::Minus; }
 
 // Exact powers of ten, for literals of at most 15 digits.
 constexpr std::array<double, 16> PowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -52,152 +50,8 @@ constexpr int MaxDepth = 64;
 // Each open group holds at most one pending operator per precedence and one value more.
 constexpr std::size_t StackRoom = 4 * (MaxDepth + 2);
 
-class PlainCalculator {
- public:
-  PlainCalculator(std::u16string_view text, std::int32_t approximateBit)
-      : text_(text), rounding_(IsRoundingOn(approximateBit)), places_(approximateBit) {}
-
-  bool Run(double& value);
-
- private:
-  bool Operand(bool groupStart);
-  bool Number(bool negate);
-  bool OpenGroup(bool negate);
-  bool CloseGroup();
-  bool Operator(Kind op);
-  bool Reduce(int precedence);
-  bool Apply(Kind op, double& left, double right) const;
-  bool PushValue(double v) {
-    if (values_ == StackRoom) return false;
-    value_[values_++] = v;
-    return true;
-  }
-  void SkipSpaces() {
-    while (i_ < text_.size() && text_[i_] == u' ') ++i_;
-  }
-  Kind Peek() const { return i_ < text_.size() ? KindOf(text_[i_]) : Kind::Other; }
-
-  std::u16string_view text_;
-  std::size_t i_ = 0;
-  bool rounding_;
-  int places_;
-  std::array<double, StackRoom> value_{};
-  std::size_t values_ = 0;
-  std::array<Kind, StackRoom> op_{};
-  std::size_t ops_ = 0;
-  std::array<bool, MaxDepth + 1> groupNegated_{};
-  int depth_ = 0;
-};
-
-// Alternates between an operand and what follows it: an operator, a group's end or the end.
-bool PlainCalculator::Run(double& value) {
-  if (!Operand(true)) return false;
-  for (;;) {
-    SkipSpaces();
-    if (i_ == text_.size()) break;
-    const Kind kind = KindOf(text_[i_]);
-    bool ok = false;
-    if (kind == Kind::Close) {
-      ok = CloseGroup();
-    } else if (Precedence(kind) != 0) {
-      ++i_;
-      ok = Operator(kind) && Operand(false);
-    }
-    if (!ok) return false;
-  }
-  if (!Reduce(1) || ops_ != 0 || values_ != 1) return false;
-  value = value_[0];
-  return true;
-}
-
-// Reads one operand with its signs. At the start of the text or of a group a sign is the
-// operator after an implied "0", as the rewriting writes it.
-bool PlainCalculator::Operand(bool groupStart) {
-  for (;;) {
-    SkipSpaces();
-    const Kind kind = Peek();
-    bool negate = false;
-    if (groupStart && (kind == Kind::Plus || kind == Kind::Minus)) {
-      ++i_;
-      if (!PushValue(0) || !Operator(kind)) return false;
-      groupStart = false;
-      continue;
-    }
-    while (Peek() == Kind::Plus || Peek() == Kind::Minus || Peek() == Kind::Space) {
-      if (Peek() == Kind::Minus) negate = !negate;
-      ++i_;
-    }
-    const Kind first = Peek();
-    if (first == Kind::Digit || first == Kind::Point) return Number(negate);
-    if (first != Kind::Open || !OpenGroup(negate)) return false;
-    groupStart = true;
-  }
-}
-
-// digits with at most one "." and at least one digit, read as the literal conversion reads it.
-bool PlainCalculator::Number(bool negate) {
-  const std::size_t begin = i_;
-  std::uint64_t mantissa = 0;
-  std::size_t digits = 0;
-  std::size_t point = text_.size();
-  for (; i_ < text_.size(); ++i_) {
-    const unsigned digit = static_cast<unsigned>(text_[i_]) - u'0';
-    if (digit < 10) {
-      if (++digits <= 15) mantissa = mantissa * 10 + digit;
-    } else if (text_[i_] == u'.' && point == text_.size()) {
-      point = i_;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0 || (i_ < text_.size() && text_[i_] == u'.')) return false;
-  double number = 0;
-  if (digits <= 15) {
-    const std::size_t fraction = point == text_.size() ? 0 : i_ - point - 1;
-    number = static_cast<double>(mantissa) / PowersOfTen[fraction];
-  } else {
-    const Converted<double> converted = TextToNumber(text_.substr(begin, i_ - begin));
-    if (!converted.Ok()) return false;
-    number = converted.Value;
-  }
-  return PushValue(negate ? -number : number);
-}
-
-bool PlainCalculator::OpenGroup(bool negate) {
-  if (depth_ == MaxDepth || ops_ == StackRoom) return false;
-  ++i_;
-  groupNegated_[static_cast<std::size_t>(depth_++)] = negate;
-  op_[ops_++] = Kind::Open;
-  return true;
-}
-
-// A group's value is complete at its ")"; a sign before the group applies to it then.
-bool PlainCalculator::CloseGroup() {
-  if (depth_ == 0 || !Reduce(1)) return false;
-  ++i_;
-  --ops_;
-  if (groupNegated_[static_cast<std::size_t>(--depth_)]) value_[values_ - 1] = -value_[values_ - 1];
-  return true;
-}
-
-// Every operator binds to the left: those pending at its precedence or above are done first.
-bool PlainCalculator::Operator(Kind op) {
-  if (!Reduce(Precedence(op)) || ops_ == StackRoom) return false;
-  op_[ops_++] = op;
-  return true;
-}
-
-bool PlainCalculator::Reduce(int precedence) {
-  while (ops_ > 0 && Precedence(op_[ops_ - 1]) >= precedence) {
-    if (values_ < 2) return false;
-    const double right = value_[--values_];
-    if (!Apply(op_[--ops_], value_[values_ - 1], right)) return false;
-  }
-  return true;
-}
-
 // The operators' arithmetic; every case in which the evaluator raises an error is refused.
-bool PlainCalculator::Apply(Kind op, double& left, double right) const {
+inline bool Apply(Kind op, double& left, double right, bool rounding, int places) {
   double result = 0;
   switch (op) {
     case Kind::Plus: result = left + right; break;
@@ -212,15 +66,131 @@ bool PlainCalculator::Apply(Kind op, double& left, double right) const {
       result = std::pow(left, right);
       break;
   }
-  if (!std::isfinite(result)) return false;
-  left = rounding_ ? RoundDecimal(result, places_) : result;
+  // Not beyond the range, and not NaN.
+  if (!(std::fabs(result) <= std::numeric_limits<double>::max())) return false;
+  left = rounding ? RoundDecimal(result, places) : result;
+  return true;
+}
+
+// Reads the digits of a run from p on into mantissa; a mantissa of more than 15 digits is
+// not used, so its overflow does no harm.
+inline void ReadDigits(const char16_t*& p, const char16_t* end, std::uint64_t& mantissa) {
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p) - u'0';
+    if (digit >= 10) return;
+    mantissa = mantissa * 10 + digit;
+  }
+}
+
+// Reads digits with at most one "." and at least one digit from p on, as the literal
+// conversion reads them, and leaves p after them. Returns false for anything else.
+inline bool ReadNumber(const char16_t*& p, const char16_t* end, double& number) {
+  const char16_t* const begin = p;
+  std::uint64_t mantissa = 0;
+  ReadDigits(p, end, mantissa);
+  std::size_t fraction = 0;
+  const bool hasPoint = p != end && *p == u'.';
+  if (hasPoint) {
+    const char16_t* const point = p++;
+    ReadDigits(p, end, mantissa);
+    fraction = static_cast<std::size_t>(p - point - 1);
+    if (p != end && *p == u'.') return false;
+  }
+  const auto length = static_cast<std::size_t>(p - begin);
+  const std::size_t digits = hasPoint ? length - 1 : length;
+  if (digits == 0) return false;
+  if (digits <= 15) {
+    number = static_cast<double>(mantissa) / PowersOfTen[fraction];
+    return true;
+  }
+  const Converted<double> converted = TextToNumber(std::u16string_view(begin, length));
+  number = converted.Value;
+  return converted.Ok();
+}
+
+// One pass with an operator stack. It alternates between an operand with its signs and what
+// follows an operand: an operator, a group's end or the end of the text. The state lives in
+// locals so that it stays in registers.
+bool Calculate(std::u16string_view text, std::int32_t approximateBit, double& value) {
+  const bool rounding = IsRoundingOn(approximateBit);
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  // The stacks are written before they are read; they are left uninitialized on purpose.
+  std::array<double, StackRoom> values;
+  std::array<Kind, StackRoom> ops;
+  std::array<bool, MaxDepth + 1> negatedGroups;
+  std::size_t valueCount = 0;
+  std::size_t opCount = 0;
+  std::size_t depth = 0;
+  // Every operator binds to the left: those pending at its precedence or above are done first.
+  const auto reduce = [&](int precedence) {
+    while (opCount > 0 && Precedence(ops[opCount - 1]) >= precedence) {
+      if (valueCount < 2) return false;
+      const double right = values[--valueCount];
+      if (!Apply(ops[--opCount], values[valueCount - 1], right, rounding, approximateBit)) return false;
+    }
+    return true;
+  };
+  const auto next = [&] {
+    while (p != end && *p == u' ') ++p;
+    return p != end ? KindOf(*p) : Kind::Other;
+  };
+  bool groupStart = true;
+  for (;;) {
+    // An operand. At the start of the text or of a group a sign is the operator after an
+    // implied "0", as the rewriting writes it.
+    Kind kind = next();
+    if (groupStart && IsSign(kind)) {
+      if (valueCount == StackRoom || opCount == StackRoom) return false;
+      values[valueCount++] = 0;
+      ops[opCount++] = kind;
+      ++p;
+      kind = next();
+    }
+    bool negate = false;
+    while (IsSign(kind)) {
+      negate = negate != (kind == Kind::Minus);
+      ++p;
+      kind = next();
+    }
+    if (kind == Kind::Open) {
+      if (depth == MaxDepth || opCount == StackRoom) return false;
+      ++p;
+      negatedGroups[depth++] = negate;
+      ops[opCount++] = Kind::Open;
+      groupStart = true;
+      continue;
+    }
+    double number = 0;
+    if ((kind != Kind::Digit && kind != Kind::Point) || !ReadNumber(p, end, number) ||
+        valueCount == StackRoom) {
+      return false;
+    }
+    values[valueCount++] = negate ? -number : number;
+    // What follows: the ends of groups, then an operator or the end.
+    for (kind = next(); kind == Kind::Close; kind = next()) {
+      // A group's value is complete at its ")"; a sign before the group applies to it then.
+      if (depth == 0 || !reduce(1)) return false;
+      ++p;
+      --opCount;
+      if (negatedGroups[--depth]) values[valueCount - 1] = -values[valueCount - 1];
+    }
+    if (p == end) break;
+    const int precedence = Precedence(kind);
+    if (precedence == 0 || !reduce(precedence) || opCount == StackRoom) return false;
+    ops[opCount++] = kind;
+    ++p;
+    groupStart = false;
+  }
+  if (depth != 0 || !reduce(1) || valueCount != 1) return false;
+  value = values[0];
   return true;
 }
 
 }  // namespace
 
 bool TryEvaluatePlainArithmetic(std::u16string_view text, std::int32_t approximateBit, double& value) {
-  return PlainCalculator(text, approximateBit).Run(value);
+  return Calculate(text, approximateBit, value);
 }
 
 }  // namespace numbrel
