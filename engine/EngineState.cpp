@@ -80,23 +80,31 @@ void EngineState::RaiseEvalError(EvalErrorCode code) {
 }
 
 std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
+  std::u16string result;
+  GetExpressionValue(exp, result);
+  return result;
+}
+
+void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result) {
   errorCaptured_ = false;
   const NormalizedLine line = NormalizeLine(exp);
   if (line.FirstNonSpace == std::u16string::npos) {
     RaiseEvalError(EvalErrorCode::Empty);
-    return {};
+    result.clear();
+    return;
   }
   const std::size_t comment = line.FirstApostrophe;
   if (comment != std::u16string::npos) {
     // The head before the comment is blank when the "'" is its first other character.
     if (line.FirstNonSpace == comment) {
       numericalResult_ = 0;
-      return std::u16string(NoteLineResult);
+      result.assign(NoteLineResult);
+      return;
     }
     exp.resize(comment);
   }
   try {
-    return Evaluate(exp);
+    Evaluate(exp, result);
   } catch (const std::bad_alloc&) {
     // Out of memory part-way: leave the instance consistent and usable, and let the caller
     // (a component entry point, a program's main) report the failure as such.
@@ -107,26 +115,29 @@ std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
   }
 }
 
-std::u16string EngineState::Evaluate(std::u16string_view head) {
+void EngineState::Evaluate(std::u16string_view head, std::u16string& result) {
   Impl& impl = *impl_;
   if (double value = 0; TryEvaluatePlainArithmetic(head, approximateBit_, value)) {
     // The whole line is the one comma expression that finished last.
     impl.Arguments.Assign(&value, &value + 1);
     impl.HasArgumentList = true;
     impl.VarsListStale = true;
-    return Classify(value);
+    Classify(value, result);
+    return;
   }
   RewriteExpression(head, *this, impl.Rewritten);
   impl.Tokens.Swap(impl.Rewritten);
   if (errorCaptured_) {
     numericalResult_ = 0;
-    return std::u16string(ErrorResult);
+    result.assign(ErrorResult);
+    return;
   }
   impl.Tokens.NextToken();
   if (impl.Tokens.CurrentToken().empty()) {
     RaiseEvalError(EvalErrorCode::Empty);
     numericalResult_ = 0;
-    return std::u16string(ErrorResult);
+    result.assign(ErrorResult);
+    return;
   }
   EvaluationContext context{impl.Tokens,        impl.Variables, *this,       functions_,
                             impl.Arguments,     impl.HasArgumentList,       impl.OpenItems,
@@ -137,36 +148,39 @@ std::u16string EngineState::Evaluate(std::u16string_view head) {
   if (!evaluator.Abandoned() && impl.Tokens.CurrentTokenType() != TokenType::None) {
     RaiseEvalError(EvalErrorCode::Syntax);
   }
-  std::u16string result = Classify(value);
+  Classify(value, result);
   if (errorCaptured_) {
-    result = ErrorResult;
+    result.assign(ErrorResult);
     numericalResult_ = 0;
   }
   impl.VarsListStale = true;
-  return result;
 }
 
 // Turns the expression's value into the result text and the numeric result.
-std::u16string EngineState::Classify(double value) {
+void EngineState::Classify(double value, std::u16string& result) {
   if (std::isnan(value)) {
     RaiseEvalError(EvalErrorCode::Overflow);
     numericalResult_ = 0;
-    return std::u16string(ErrorResult);
+    result.assign(ErrorResult);
+    return;
   }
   if (std::fabs(value) <= Eps) {
     numericalResult_ = 0;
-    return u"0";
+    result.assign(u"0");
+    return;
   }
   if (value >= InfValue) {
     numericalResult_ = InfValue;
-    return u"Inf";
+    result.assign(u"Inf");
+    return;
   }
   if (value <= -InfValue) {
     numericalResult_ = -InfValue;
-    return u"-Inf";
+    result.assign(u"-Inf");
+    return;
   }
   numericalResult_ = value;
-  return NumberToText(value);
+  result = NumberToText(value);
 }
 
 std::string EngineState::GetExpressionValue(std::string& exp) {

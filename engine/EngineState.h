@@ -63,6 +63,8 @@ class EngineState final : private ErrorSink {
   /// Expression errors never throw. When memory runs out, std::bad_alloc is thrown; the
   /// instance stays consistent (variables created so far remain) and can be used again.
   std::u16string GetExpressionValue(std::u16string& exp);
+  /// The same, with the result text written into result (whose room is reused).
+  void GetExpressionValue(std::u16string& exp, std::u16string& result);
   /// The same for UTF-8 text; malformed sequences count as U+FFFD.
   std::string GetExpressionValue(std::string& exp);
 
@@ -98,8 +100,8 @@ class EngineState final : private ErrorSink {
  private:
   struct Impl;
   void RaiseEvalError(EvalErrorCode code) override;
-  std::u16string Evaluate(std::u16string_view head);
-  std::u16string Classify(double value);
+  void Evaluate(std::u16string_view head, std::u16string& result);
+  void Classify(double value, std::u16string& result);
 
   std::unique_ptr<Impl> impl_;
   const FunctionDispatcher* functions_;
