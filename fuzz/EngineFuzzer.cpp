@@ -100,6 +100,7 @@ class ScriptRunner {
     }
     record.Messages = presenter_.Messages;
     CheckEvaluation(engine_, record, context_);
+    CheckPlainArithmeticLane(record.ExpAfter, engine_.ApproximateBit(), context_);
     AppendField(record.Result);
     AppendField(record.ExpAfter);
     AppendNumber(engine_.NumericalResult());
