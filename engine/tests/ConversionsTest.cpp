@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace numbrel {
 namespace {
@@ -104,6 +107,146 @@ TEST(NumberToTextTest, AgreesWithTheRuleOnRandomNumbers) {
     SCOPED_TRACE(expected + " vs " + text);
     EXPECT_EQ(back, std::strtod(expected.c_str(), nullptr));
     ASSERT_EQ(RoundToTextDigits(x).Value, std::copysign(std::strtod(expected.c_str(), nullptr), x));
+  }
+}
+
+// The same rule through std::to_chars, which is faster than the C library: the text of |x| laid
+// out from the rounded digits, plain when that needs at most 15 digit places.
+std::string ExpectedMagnitudeText(double x) {
+  char form[32];
+  char* const end = std::to_chars(form, form + sizeof form - 1, std::fabs(x),
+                                  std::chars_format::scientific, 16).ptr;
+  *end = '\0';
+  int exponent = std::atoi(std::strchr(form, 'e') + 1);
+  char digits[17];
+  digits[0] = form[0];
+  std::memcpy(digits + 1, form + 2, 16);
+  if (digits[15] >= '5') {
+    int last = 14;
+    while (last >= 0 && digits[last] == '9') digits[last--] = '0';
+    if (last < 0) {
+      digits[0] = '1';
+      ++exponent;
+    } else {
+      ++digits[last];
+    }
+  }
+  int count = 15;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  std::string text;
+  if (exponent >= 0 && exponent <= 14) {
+    for (int i = 0; i <= std::max(exponent, count - 1); ++i) {
+      if (i == exponent + 1) text += '.';
+      text += i < count ? digits[i] : '0';
+    }
+    return text;
+  }
+  if (exponent < 0 && -exponent - 1 + count <= 15) {
+    return text.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits, static_cast<std::size_t>(count));
+  }
+  text += digits[0];
+  if (count > 1) text.append(".").append(digits + 1, static_cast<std::size_t>(count - 1));
+  text += exponent < 0 ? "E-" : "E+";
+  const int magnitude = std::abs(exponent);
+  if (magnitude >= 100) text += static_cast<char>('0' + magnitude / 100);
+  text += static_cast<char>('0' + magnitude / 10 % 10);
+  text += static_cast<char>('0' + magnitude % 10);
+  return text;
+}
+
+// Checks the text of x against the rule; all also checks the signed text and that the rounding
+// reads the text back.
+void ExpectTextsOf(double x, bool all) {
+  std::string expected = ExpectedMagnitudeText(x);
+  const bool leadingZero = expected.starts_with("0.");
+  if (x < 0) expected.insert(0, "-");
+  ASSERT_EQ(ToUtf8(NumberToText(x)), expected) << std::hexfloat << x;
+  if (!all) return;
+  ASSERT_EQ(RoundToTextDigits(x).Value, std::strtod(expected.c_str(), nullptr)) << std::hexfloat << x;
+  if (leadingZero) expected.erase(x < 0 ? 1 : 0, 1);
+  if (x >= 0) expected.insert(0, " ");
+  ASSERT_EQ(ToUtf8(NumberToSignedText(x)), expected) << std::hexfloat << x;
+}
+
+// A double whose 17-digit form lies next to the half at the 15th digit: 15 random digits, then
+// "49", "50" or "51".
+double NearHalf(std::mt19937_64& random) {
+  const std::uint64_t leading = random() % 900'000'000'000'000 + 100'000'000'000'000;
+  const std::uint64_t last = 49 + random() % 3;
+  const int exponent = static_cast<int>(random() % 80) - 46;
+  const std::string text = std::to_string(leading * 100 + last) + "e" + std::to_string(exponent);
+  return std::strtod(text.c_str(), nullptr);
+}
+
+double RandomDouble(std::mt19937_64& random, int kind) {
+  const std::uint64_t bits = random();
+  switch (kind) {
+    case 0: return std::bit_cast<double>(bits);  // every exponent
+    case 1: {  // from 1e-16 to 1e38, where the text needs no shortest form
+      const std::uint64_t biased = 970 + bits % 160;
+      return std::bit_cast<double>(biased << 52 | (random() & ((std::uint64_t{1} << 52) - 1)));
+    }
+    case 2: return static_cast<double>(bits % 100'000'000) / static_cast<double>(1 + random() % 100'000);
+    case 3: return static_cast<double>(bits % 1'000'000) / 1000.0;
+    default: return NearHalf(random);
+  }
+}
+
+// The sanitizers slow the loop down some fivefold.
+#if defined(__has_feature)
+#define NUMBREL_HAS_FEATURE(feature) __has_feature(feature)
+#else
+#define NUMBREL_HAS_FEATURE(feature) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || NUMBREL_HAS_FEATURE(address_sanitizer)
+constexpr int RandomRounds = 300'000;
+#else
+constexpr int RandomRounds = 1'600'000;
+#endif
+
+TEST(NumberToTextTest, MatchesTheSeventeenDigitFormOnRandomNumbers) {
+  std::mt19937_64 random(77);
+  for (int i = 0; i < RandomRounds; ++i) {
+    const double x = RandomDouble(random, i % 5);
+    if (!std::isfinite(x) || x == 0) continue;
+    ExpectTextsOf(x, i % 4 == 0);
+  }
+}
+
+TEST(NumberToTextTest, MatchesTheSeventeenDigitFormAtEdges) {
+  std::vector<double> values = {
+      999999999999999.5, 999999999999999.375, 99999999999999.95, 562949953421312.125,
+      562949953421312.375, 562949953421312.625, 1e15 + 0.25, 1e15 + 0.75, 9007199254740993.0,
+      std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+      std::numeric_limits<double>::denorm_min(), 2.2250738585072009e-308, 0x1p-44, 0x1p-43,
+      0x1p116, 0x1p117, 0x1.fffffffffffffp116, 0x1.fffffffffffffp117};
+  for (int n = -323; n <= 308; ++n) {
+    const double power = std::strtod(("1e" + std::to_string(n)).c_str(), nullptr);
+    values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, HUGE_VAL)});
+  }
+  for (const double v : values) {
+    ExpectTextsOf(v, true);
+    ExpectTextsOf(-v, true);
+  }
+}
+
+TEST(NumberToTextTest, RoundsTheSeventeenDigitFormHalfAwayFromZero) {
+  const TextCase cases[] = {
+      // 17 digits 9.9999999999999950E+14: the carry runs through all 15 digits.
+      {999999999999999.5, u"1E+15", u" 1E+15"},
+      {999999999999999.375, u"999999999999999", u" 999999999999999"},
+      // Exactly ...312.125 and ...312.625: the 17th digit is a tie, the 15th decides alone.
+      {562949953421312.125, u"562949953421312", u" 562949953421312"},
+      {562949953421312.625, u"562949953421313", u" 562949953421313"},
+      {0.1 + 0.2, u"0.3", u" .3"},
+      {1e-13, u"0.0000000000001", u" .0000000000001"},
+      {1.5e-15, u"1.5E-15", u" 1.5E-15"},
+      {123456789012345678e18, u"1.23456789012346E+35", u" 1.23456789012346E+35"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.Value);
+    EXPECT_EQ(NumberToText(c.Value), c.Text);
+    EXPECT_EQ(NumberToSignedText(c.Value), c.SignedText);
   }
 }
 
