@@ -568,6 +568,8 @@ std::u16string NumberToSignedText(double x) {
 
 void AppendSignedText(std::u16string& out, double x) { AppendNumber(out, x, true); }
 
+void AppendText(std::u16string& out, double x) { AppendNumber(out, x, false); }
+
 Converted<double> RoundToTextDigits(double x) {
   if (!std::isfinite(x)) return {x, ConversionStatus::Failure};
   // Integers below 10^15 have at most 15 digits: their text is exact.

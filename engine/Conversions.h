@@ -30,6 +30,8 @@ std::u16string NumberToSignedText(double x);
 
 /// Appends NumberToSignedText(x) to out.
 void AppendSignedText(std::u16string& out, double x);
+/// Appends NumberToText(x) to out.
+void AppendText(std::u16string& out, double x);
 
 /// Returns x rounded to 15 significant digits exactly as its text would read back: the value of
 /// TextToNumber(NumberToSignedText(x)). Overflow when that text lies beyond the double range

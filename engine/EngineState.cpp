@@ -180,7 +180,8 @@ void EngineState::Classify(double value, std::u16string& result) {
     return;
   }
   numericalResult_ = value;
-  result = NumberToText(value);
+  result.clear();
+  AppendText(result, value);
 }
 
 std::string EngineState::GetExpressionValue(std::string& exp) {

@@ -287,6 +287,19 @@ TEST_F(EngineTest, KeepsTheNumericResultFinite) {
   EXPECT_EQ(engine.VarsList(), u"x\t=\t NaN\r\ny\t=\t Inf\r\nz\t=\t-Inf\r\n");
 }
 
+// The result text replaces whatever the caller's string held, longer or shorter.
+TEST_F(EngineTest, WritesEachResultOverTheCallersText) {
+  std::u16string result = u"left over from an earlier line";
+  const std::u16string_view lines[][2] = {
+      {u"1/3", u"0.333333333333333"}, {u"2", u"2"}, {u"1/0", u"Error"}, {u"' note", u"Numbrel Note Line"},
+      {u"x=1/7", u"0.142857142857143"}, {u"   ", u""}, {u"1e-20", u"0"}};
+  for (const auto& row : lines) {
+    std::u16string line(row[0]);
+    engine.GetExpressionValue(line, result);
+    EXPECT_EQ(Narrow(result), Narrow(std::u16string(row[1])));
+  }
+}
+
 TEST_F(EngineTest, EvaluatesUtf8Lines) {
   std::string line = "ａ＝５ '注释";
   EXPECT_EQ(engine.GetExpressionValue(line), "5");
