@@ -17,7 +17,7 @@ NumbrelRunner::NumbrelRunner() : engine_(&StandardFunctions()) {
 
 const std::u16string& NumbrelRunner::Evaluate(const std::u16string& line) {
   buffer_.assign(line);
-  result_ = engine_.GetExpressionValue(buffer_);
+  engine_.GetExpressionValue(buffer_, result_);
   return result_;
 }
 
