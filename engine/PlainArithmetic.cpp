@@ -51,26 +51,26 @@ constexpr int MaxDepth = 64;
 constexpr std::size_t StackRoom = 4 * (MaxDepth + 2);
 
 // The operators' arithmetic; every case in which the evaluator raises an error is refused.
+// The four common operators are all computed and one result taken, since which one a line
+// asks for is too random to guess.
 inline bool Apply(Kind op, double& left, double right, bool rounding, int places) {
   double result = 0;
-  switch (op) {
-    case Kind::Plus: result = left + right; break;
-    case Kind::Minus: result = left - right; break;
-    case Kind::Times: result = left * right; break;
-    case Kind::Divide:
-      if (right == 0) return false;
-      result = left / right;
-      break;
-    default:
-      if (left == 0 && right < 0) return false;
-      result = std::pow(left, right);
-      break;
+  if (op == Kind::Power) [[unlikely]] {
+    if (left == 0 && right < 0) return false;
+    result = std::pow(left, right);
+  } else {
+    if ((op == Kind::Divide) & (right == 0)) [[unlikely]] return false;
+    const std::array<double, 4> results = {left + right, left - right, left * right, left / right};
+    result = results[static_cast<std::size_t>(op) - static_cast<std::size_t>(Kind::Plus)];
   }
   // Not beyond the range, and not NaN.
   if (!(std::fabs(result) <= std::numeric_limits<double>::max())) return false;
   left = rounding ? RoundDecimal(result, places) : result;
   return true;
 }
+static_assert(static_cast<int>(Kind::Divide) - static_cast<int>(Kind::Plus) == 3 &&
+              static_cast<int>(Kind::Minus) - static_cast<int>(Kind::Plus) == 1 &&
+              static_cast<int>(Kind::Times) - static_cast<int>(Kind::Plus) == 2);
 
 // Reads the digits of a run from p on into mantissa; a mantissa of more than 15 digits is
 // not used, so its overflow does no harm.
@@ -140,7 +140,7 @@ bool Calculate(std::u16string_view text, std::int32_t approximateBit, double& va
     // An operand. At the start of the text or of a group a sign is the operator after an
     // implied "0", as the rewriting writes it.
     Kind kind = next();
-    if (groupStart && IsSign(kind)) {
+    if (IsSign(kind) && groupStart) {
       if (valueCount == StackRoom || opCount == StackRoom) return false;
       values[valueCount++] = 0;
       ops[opCount++] = kind;
