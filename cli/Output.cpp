@@ -1,41 +1,52 @@
 #include "cli/Output.h"
 
+#include <algorithm>
 #include <cerrno>
-
-#include "cli/Text.h"
 
 namespace numbrel::cli {
 
 Output::Output(std::FILE* stream, bool blockBuffered)
-    : stream_(stream), blockBuffered_(blockBuffered) {
-  if (blockBuffered_) buffer_.reserve(BlockSize + BlockSize / 4);
-}
+    : stream_(stream),
+      blockBuffered_(blockBuffered),
+      buffer_(std::make_unique_for_overwrite<char[]>(Capacity)) {}
 
 Output::~Output() { Drain(); }
 
 bool Output::Write(std::string_view text) {
-  if (Failed()) return false;
-  if (!blockBuffered_) {
-    errno = 0;
-    return Check(std::fwrite(text.data(), 1, text.size(), stream_) == text.size());
-  }
-  buffer_.append(text);
+  Put(text);
   return Settle();
 }
 
 bool Output::WriteLine(std::string_view text) {
-  if (!blockBuffered_) return Write(text) && Write("\n");
-  if (Failed()) return false;
-  buffer_.append(text);
-  buffer_ += '\n';
-  return Settle();
+  Put(text);
+  return EndLine();
 }
 
 bool Output::WriteLine(std::u16string_view text) {
-  if (Failed()) return false;
-  AppendUtf8(text, buffer_);
-  buffer_ += '\n';
-  return Settle();
+  Put(text);
+  return EndLine();
+}
+
+void Output::PutInParts(std::string_view text) {
+  if (Failed()) return;
+  while (!text.empty()) {
+    if (size_ == Capacity && !Drain()) return;
+    const std::size_t count = std::min(text.size(), Capacity - size_);
+    std::memcpy(buffer_.get() + size_, text.data(), count);
+    size_ += count;
+    text.remove_prefix(count);
+  }
+}
+
+void Output::PutInPieces(std::u16string_view text) {
+  do {
+    const std::size_t piece = Utf8PieceSize(text, PieceUnits);
+    if (Capacity - size_ < MaxUtf8Size(piece)) Drain();
+    if (Failed()) return;
+    char* const begin = buffer_.get();
+    size_ = static_cast<std::size_t>(EncodeUtf8(text.substr(0, piece), begin + size_) - begin);
+    text.remove_prefix(piece);
+  } while (!text.empty());
 }
 
 bool Output::Flush() {
@@ -53,17 +64,11 @@ bool Output::Check(bool succeeded) {
 
 bool Output::Drain() {
   if (Failed()) return false;
-  if (buffer_.empty()) return true;
+  if (size_ == 0) return true;
   errno = 0;
-  const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) == buffer_.size();
-  buffer_.clear();
-  // A line far longer than a block leaves no buffer of its size behind.
-  if (buffer_.capacity() > 4 * BlockSize) buffer_ = std::string();
+  const bool written = std::fwrite(buffer_.get(), 1, size_, stream_) == size_;
+  size_ = 0;
   return Check(written);
-}
-
-bool Output::Settle() {
-  return blockBuffered_ && buffer_.size() < BlockSize ? true : Drain();
 }
 
 }  // namespace numbrel::cli

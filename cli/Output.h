@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
+
+#include "cli/Text.h"
 
 namespace numbrel::cli {
 
@@ -13,9 +16,10 @@ namespace numbrel::cli {
 /// call does nothing and returns false.
 ///
 /// A block-buffered Output gathers its text in a buffer of its own and hands it to the stream
-/// in blocks of BlockSize bytes, so that a long run of short lines costs one write per block;
-/// text is then only sure to have reached the stream after Flush (or the end of the Output).
-/// An Output that is not block-buffered hands each write to the stream at once.
+/// in blocks of about BlockSize bytes, so that a long run of short lines costs one write per
+/// block; text is then only sure to have reached the stream after Flush (or the end of the
+/// Output). An Output that is not block-buffered hands each write and each line to the stream
+/// at once.
 class Output {
  public:
   /// The size of the blocks a block-buffered Output writes.
@@ -33,6 +37,33 @@ class Output {
   bool WriteLine(std::string_view text);
   /// Writes text converted to UTF-8 (a lone surrogate as U+FFFD) and an LF.
   bool WriteLine(std::u16string_view text);
+
+  /// Adds text to the line being built; nothing reaches the stream before EndLine, unless the
+  /// line outgrows the buffer.
+  void Put(std::string_view text) {
+    if (text.size() <= Capacity - size_ && !Failed()) {
+      if (!text.empty()) std::memcpy(buffer_.get() + size_, text.data(), text.size());
+      size_ += text.size();
+    } else {
+      PutInParts(text);
+    }
+  }
+  /// Adds text converted to UTF-8 (a lone surrogate as U+FFFD) to the line being built.
+  void Put(std::u16string_view text) {
+    if (text.size() <= PieceUnits && MaxUtf8Size(text.size()) <= Capacity - size_ && !Failed()) {
+      char* const begin = buffer_.get();
+      size_ = static_cast<std::size_t>(EncodeUtf8(text, begin + size_) - begin);
+    } else {
+      PutInPieces(text);
+    }
+  }
+  /// Ends the line being built with an LF and writes it; returns false when this or an earlier
+  /// write failed.
+  bool EndLine() {
+    Put(std::string_view("\n", 1));
+    return Settle();
+  }
+
   /// Hands the buffered text to the system; returns false on failure.
   bool Flush();
 
@@ -44,15 +75,25 @@ class Output {
   std::FILE* Stream() const { return stream_; }
 
  private:
+  // UTF-16 text goes into the buffer in pieces of at most PieceUnits units (one more where a
+  // surrogate pair would be split), so that the room set aside for their UTF-8 stays small.
+  static constexpr std::size_t PieceUnits = 4096;
+  // Behind a block's worth of text the buffer keeps room for the largest piece.
+  static constexpr std::size_t Capacity = BlockSize + MaxUtf8Size(PieceUnits + 1);
+
   bool Check(bool succeeded);
+  // Put for text that does not fit behind the text held: the buffer is drained as it fills.
+  void PutInParts(std::string_view text);
+  void PutInPieces(std::u16string_view text);
   // Writes the buffer to the stream and empties it.
   bool Drain();
   // Drains the buffer once it holds a block, or at once when not block-buffered.
-  bool Settle();
+  bool Settle() { return blockBuffered_ && size_ < BlockSize ? !Failed() : Drain(); }
 
   std::FILE* stream_;
   bool blockBuffered_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
   int error_ = 0;
 };
 

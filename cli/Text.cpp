@@ -26,6 +26,17 @@ char32_t NextCodePoint(std::u16string_view text, std::size_t& i) {
   return IsHighSurrogate(c) || IsLowSurrogate(c) ? Replacement : c;
 }
 
+// Narrows the count units at units to target one at a time; returns whether all are ASCII (the
+// bytes of the others are garbled).
+bool NarrowEachUnit(const char16_t* units, std::size_t count, char* target) {
+  bool ascii = true;
+  for (std::size_t k = 0; k < count; ++k) {
+    ascii = units[k] < 0x80 && ascii;
+    target[k] = static_cast<char>(units[k]);
+  }
+  return ascii;
+}
+
 // ASCII is converted a block of AsciiBlock units at a time: with SSE2 one 128-bit register
 // tests and narrows or widens them, elsewhere a loop the compiler may unroll.
 constexpr std::size_t AsciiBlock = 8;
@@ -52,6 +63,31 @@ std::size_t LeadingAsciiInBlock(const char16_t* units) {
   return LeadingAsciiIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units)));
 }
 
+// Returns true when the AsciiBlock units in block are all ASCII.
+bool IsAsciiBlock(__m128i block) {
+  const __m128i beyond = _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Writes the AsciiBlock units at units to target as bytes when all are ASCII; returns whether
+// it did.
+bool NarrowWholeBlock(const char16_t* units, char* target) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+  if (!IsAsciiBlock(block)) return false;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm_packus_epi16(block, block));
+  return true;
+}
+
+// Writes the 2 * AsciiBlock units at units to target as bytes when all are ASCII; returns
+// whether it did.
+bool NarrowWholeBlockPair(const char16_t* units, char* target) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + AsciiBlock));
+  if (!IsAsciiBlock(_mm_or_si128(low, high))) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_packus_epi16(low, high));
+  return true;
+}
+
 // Widens the 2 * AsciiBlock bytes at bytes to target when all are ASCII; returns whether it
 // did.
 bool WidenAsciiBlock(const char* bytes, char16_t* target) {
@@ -68,6 +104,14 @@ std::size_t LeadingAsciiInBlock(const char16_t* units) {
   std::size_t count = 0;
   while (count < AsciiBlock && units[count] < 0x80) ++count;
   return count;
+}
+
+bool NarrowWholeBlock(const char16_t* units, char* target) {
+  return NarrowEachUnit(units, AsciiBlock, target);
+}
+
+bool NarrowWholeBlockPair(const char16_t* units, char* target) {
+  return NarrowEachUnit(units, 2 * AsciiBlock, target);
 }
 
 std::size_t NarrowAsciiBlock(const char16_t* units, char* target) {
@@ -111,43 +155,55 @@ char* EncodeCodePoint(char32_t c, char* target) {
   return target;
 }
 
-// Appends text, a piece of at most a few thousand units, to out as UTF-8.
-void AppendUtf8Piece(std::u16string_view text, std::string& out) {
-  // No UTF-16 unit takes more than three bytes (a surrogate pair takes four for its two), so
-  // room for three per unit is written into directly and the rest cut off afterwards.
-  const std::size_t start = out.size();
-  out.resize(start + 3 * text.size());
-  char* const begin = out.data() + start;
-  char* target = begin;
-  for (std::size_t i = 0; i < text.size();) {
-    // Room for three bytes a unit leaves room for the whole block at any unit before its last.
-    if (i + AsciiBlock <= text.size()) {
-      const std::size_t ascii = NarrowAsciiBlock(text.data() + i, target);
-      target += ascii;
-      i += ascii;
-      if (ascii == AsciiBlock) continue;
-    }
+// Writes the units of text from i on, one at a time, as UTF-8 at out; returns the end.
+char* EncodeEachUnit(std::u16string_view text, std::size_t i, char* out) {
+  while (i < text.size()) {
     if (text[i] < 0x80) {
-      *target++ = static_cast<char>(text[i++]);
+      *out++ = static_cast<char>(text[i++]);
     } else {
-      target = EncodeCodePoint(NextCodePoint(text, i), target);
+      out = EncodeCodePoint(NextCodePoint(text, i), out);
     }
   }
-  out.resize(start + static_cast<std::size_t>(target - begin));
+  return out;
+}
+
+// Writes text as bytes at out when all its units are ASCII; returns whether it did. A block
+// that ends with the text takes the units behind the last whole block, reaching back over units
+// already written.
+bool NarrowAllAscii(std::u16string_view text, char* out) {
+  const std::size_t size = text.size();
+  if (size < AsciiBlock) return NarrowEachUnit(text.data(), size, out);
+  std::size_t i = 0;
+  for (; i + 2 * AsciiBlock <= size; i += 2 * AsciiBlock) {
+    if (!NarrowWholeBlockPair(text.data() + i, out + i)) return false;
+  }
+  if (i + AsciiBlock <= size) {
+    if (!NarrowWholeBlock(text.data() + i, out + i)) return false;
+    i += AsciiBlock;
+  }
+  const std::size_t last = size - AsciiBlock;
+  return i == size || NarrowWholeBlock(text.data() + last, out + last);
 }
 
 }  // namespace
 
-void AppendUtf8(std::u16string_view text, std::string& out) {
-  // A long text goes in pieces, so that the room set aside for the worst case stays small; a
-  // piece never ends between the two halves of a surrogate pair.
-  constexpr std::size_t PieceSize = 4096;
-  while (text.size() > PieceSize) {
-    const std::size_t piece = IsHighSurrogate(text[PieceSize - 1]) ? PieceSize + 1 : PieceSize;
-    AppendUtf8Piece(text.substr(0, piece), out);
-    text.remove_prefix(piece);
+char* EncodeUtf8(std::u16string_view text, char* out) {
+  // Nearly every text is ASCII: it goes whole in blocks. Any other is encoded from its start.
+  if (NarrowAllAscii(text, out)) return out + text.size();
+  std::size_t i = 0;
+  while (i + AsciiBlock <= text.size()) {
+    // Three bytes a unit leave room for a whole block at any unit before a block's last.
+    const std::size_t ascii = NarrowAsciiBlock(text.data() + i, out);
+    out += ascii;
+    i += ascii;
+    if (ascii < AsciiBlock) out = EncodeCodePoint(NextCodePoint(text, i), out);
   }
-  AppendUtf8Piece(text, out);
+  return EncodeEachUnit(text, i, out);
+}
+
+std::size_t Utf8PieceSize(std::u16string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  return IsHighSurrogate(text[limit - 1]) ? limit + 1 : limit;
 }
 
 std::size_t LeadingAscii(std::u16string_view text) {

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/Output.h"
 #include "cli/Text.h"
@@ -30,24 +32,20 @@ std::vector<std::u16string> BlockTexts() {
   return texts;
 }
 
-TEST(TextTest, AppendUtf8WritesWhatToUtf8Writes) {
-  for (const std::u16string& text : BlockTexts()) {
-    SCOPED_TRACE(::testing::PrintToString(ToUtf8(text)));
-    std::string out = "x";
-    AppendUtf8(text, out);
-    EXPECT_EQ(out, "x" + ToUtf8(text));
-  }
+// Encodes text into a buffer of exactly the room EncodeUtf8 asks for, so that a write beyond
+// it shows in a sanitized build.
+std::string Encoded(std::u16string_view text) {
+  const std::size_t room = MaxUtf8Size(text.size());
+  const auto buffer = std::make_unique<char[]>(room);
+  char* const end = EncodeUtf8(text, buffer.get());
+  EXPECT_LE(end, buffer.get() + room);
+  return std::string(buffer.get(), end);
 }
 
-TEST(TextTest, AppendUtf8KeepsSurrogatePairsWholeInALongText) {
-  for (std::size_t at = 4090; at <= 4100; ++at) {
-    SCOPED_TRACE(at);
-    std::u16string text(9000, u'7');
-    text.replace(at, 2, u"\U0001F600");
-    text[8000] = u'\xD800';  // a lone surrogate far behind
-    std::string out;
-    AppendUtf8(text, out);
-    EXPECT_EQ(out, ToUtf8(text));
+TEST(TextTest, EncodeUtf8WritesWhatToUtf8Writes) {
+  for (const std::u16string& text : BlockTexts()) {
+    SCOPED_TRACE(::testing::PrintToString(ToUtf8(text)));
+    EXPECT_EQ(Encoded(text), ToUtf8(text));
   }
 }
 
@@ -86,10 +84,45 @@ TEST_F(OutputTest, BlockBufferedTextReachesTheStreamInBlocksAndOnFlush) {
   EXPECT_EQ(Written(), "");
   EXPECT_TRUE(out.Flush());
   EXPECT_EQ(Written(), "1+1            '结果为:2\nab");
-  // A block's worth is handed on without a flush; a line longer than a block goes whole.
+  // A block's worth is handed on without a flush, a line longer than a block as it fills.
   const std::string line(Output::BlockSize + 10, '7');
   EXPECT_TRUE(out.WriteLine(line));
   EXPECT_EQ(Written(), "1+1            '结果为:2\nab" + line + "\n");
+}
+
+TEST_F(OutputTest, ALineIsBuiltFromPiecesAndWrittenWhenItEnds) {
+  Output out(stream_);
+  out.Put(u"x=2 ");
+  out.Put("            '结果为:");
+  out.Put(u"");
+  out.Put(u"2");
+  EXPECT_EQ(Written(), "");
+  EXPECT_TRUE(out.EndLine());
+  EXPECT_EQ(Written(), "x=2             '结果为:2\n");
+}
+
+// Texts far longer than the buffer, in either kind of text; a UTF-16 text goes in pieces of a
+// few thousand units and must not be cut between the halves of a surrogate pair.
+TEST_F(OutputTest, WritesTextsLongerThanItsBufferWhole) {
+  const std::string bytes(3 * Output::BlockSize + 5, 'b');
+  std::u16string wide(3 * Output::BlockSize, u'7');
+  wide[70000] = u'\xD800';  // a lone surrogate
+  for (std::size_t at = 4090; at <= 4100; ++at) {
+    SCOPED_TRACE(at);
+    wide.replace(at, 2, u"\U0001F600");
+    wide.replace(2 * at, 2, u"\U0001F600");
+    for (const bool blockBuffered : {false, true}) {
+      const std::size_t start = Written().size();
+      Output out(stream_, blockBuffered);
+      out.Put(wide);
+      out.Put(bytes);
+      EXPECT_TRUE(out.EndLine());
+      EXPECT_TRUE(out.Flush());
+      EXPECT_EQ(Written().substr(start), ToUtf8(wide) + bytes + "\n");
+    }
+    wide.replace(at, 2, u"77");
+    wide.replace(2 * at, 2, u"77");
+  }
 }
 
 TEST_F(OutputTest, UnbufferedTextReachesTheStreamAtOnce) {
