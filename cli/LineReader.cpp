@@ -41,10 +41,10 @@ bool LineReader::Next(std::string_view& line) {
 
 LineCheck DecodeSheetLine(std::string_view bytes, std::u16string& out) {
   // Nearly every sheet line is ASCII, widened in blocks; any other line is decoded in full.
-  if (bytes.find('\0') != std::string_view::npos) return LineCheck::Binary;
   out.resize(bytes.size());
-  if (WidenAscii(bytes, out.data())) return LineCheck::Ok;
-  return TryFromUtf8(bytes, out) ? LineCheck::Ok : LineCheck::MalformedUtf8;
+  if (WidenAsciiText(bytes, out.data())) return LineCheck::Ascii;
+  if (bytes.find('\0') != std::string_view::npos) return LineCheck::Binary;
+  return TryFromUtf8(bytes, out) ? LineCheck::Utf8 : LineCheck::MalformedUtf8;
 }
 
 }  // namespace numbrel::cli

@@ -37,11 +37,24 @@ class LineReader {
 };
 
 /// How a line of sheet text decoded.
-enum class LineCheck { Ok, Binary, MalformedUtf8 };
+enum class LineCheck {
+  /// Valid text of ASCII characters only.
+  Ascii,
+  /// Valid text with characters beyond ASCII.
+  Utf8,
+  /// A NUL byte.
+  Binary,
+  /// An invalid UTF-8 sequence (overlong forms and encoded surrogates included).
+  MalformedUtf8,
+};
 
-/// Decodes one line of sheet text from UTF-8 into out. A NUL byte makes the line Binary, an
-/// invalid UTF-8 sequence (overlong forms and encoded surrogates included) MalformedUtf8; out
-/// then holds no meaningful text.
+/// Returns true when the line decoded to text.
+constexpr bool IsText(LineCheck check) {
+  return check == LineCheck::Ascii || check == LineCheck::Utf8;
+}
+
+/// Decodes one line of sheet text from UTF-8 into out; when the line is no text (IsText is
+/// false), out then holds no meaningful text.
 LineCheck DecodeSheetLine(std::string_view bytes, std::u16string& out);
 
 }  // namespace numbrel::cli

@@ -68,6 +68,25 @@ std::string_view CheckMessage(LineCheck check) {
   return check == LineCheck::Binary ? "binary input (NUL byte)" : "malformed UTF-8";
 }
 
+// Writes the output line of an input line, if it has one.
+void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view line,
+                    std::u16string_view result) {
+  if (sheetLine.Kind == SheetLineKind::Vanished) return;
+  if (sheetLine.Kind == SheetLineKind::Evaluated) {
+    results.Put(line);
+    results.Put(ResultSeparatorUtf8);
+    results.Put(result);
+  }
+  results.EndLine();
+}
+
+// Reports a line that is no text, naming its input and number, and that the run stopped there.
+void ReportBadLine(const Streams& streams, const SheetInput& input, std::size_t lineNumber,
+                   LineCheck check) {
+  ReportError(streams.Diagnostics, input.Name + ":" + std::to_string(lineNumber) + ": " +
+                                       std::string(CheckMessage(check)) + "; stopped");
+}
+
 // Evaluates the lines of one input until its end or until the results cannot be written.
 // Returns false when the run must stop with Failure: a line that cannot be decoded, or a read
 // error, both reported.
@@ -75,18 +94,17 @@ bool RunInput(EngineState& engine, SheetInput& input, const Streams& streams, bo
   LineReader reader(input.Stream);
   std::string_view bytes;
   std::u16string line;
+  std::u16string result;  // its room serves line after line
   while (!streams.Results.Failed() && reader.Next(bytes)) {
-    if (const LineCheck check = DecodeSheetLine(bytes, line); check != LineCheck::Ok) {
-      ReportError(streams.Diagnostics, input.Name + ":" + std::to_string(reader.LineNumber()) +
-                                           ": " + std::string(CheckMessage(check)) + "; stopped");
+    const LineCheck check = DecodeSheetLine(bytes, line);
+    if (!IsText(check)) {
+      ReportBadLine(streams, input, reader.LineNumber(), check);
       return false;
     }
-    SheetLine result = EvaluateSheetLine(engine, std::move(line));
-    anyFailed = anyFailed || result.Failed;
-    if (result.Output) {
-      streams.Results.WriteLine(*result.Output);
-      line = std::move(*result.Output);  // its storage serves the next line
-    }
+    const SheetLine sheetLine =
+        EvaluateSheetLine(engine, line, result, check == LineCheck::Ascii);
+    anyFailed = anyFailed || sheetLine.Failed;
+    WriteSheetLine(streams.Results, sheetLine, line, result);
   }
   if (reader.Failed()) {
     ReportError(streams.Diagnostics, input.Name + ": " + Describe(reader.Error()));

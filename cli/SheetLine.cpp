@@ -1,7 +1,5 @@
 #include "cli/SheetLine.h"
 
-#include <utility>
-
 #include "cli/Text.h"
 
 namespace numbrel::cli {
@@ -9,6 +7,14 @@ namespace {
 
 static_assert(ResultMarker.size() > 1 && ResultMarker[0] < 0x80 && ResultMarker[1] >= 0x80,
               "an ASCII line holds no marker, and the marker starts one place before non-ASCII");
+
+// Returns true when line is empty or holds spaces only.
+bool IsBlank(std::u16string_view line) {
+  for (const char16_t c : line) {
+    if (c != u' ') return false;
+  }
+  return true;
+}
 
 // Cuts off the marker and the result an earlier run wrote behind the line, and trims the rest.
 void RemoveEarlierResult(std::u16string& line) {
@@ -38,14 +44,13 @@ bool HasContent(std::u16string_view line) {
 
 }  // namespace
 
-SheetLine EvaluateSheetLine(EngineState& engine, std::u16string line) {
-  if (TrimSpaces(line).empty()) return {std::u16string(), false};
-  RemoveEarlierResult(line);
-  if (!HasContent(line)) return {};
-  const std::u16string result = engine.GetExpressionValue(line);
-  line += ResultSeparator;
-  line += result;
-  return {std::move(line), engine.ErrorCaptured()};
+SheetLine EvaluateSheetLine(EngineState& engine, std::u16string& line, std::u16string& result,
+                            bool asciiOnly) {
+  if (IsBlank(line)) return {SheetLineKind::Blank, false};
+  if (!asciiOnly) RemoveEarlierResult(line);
+  if (!HasContent(line)) return {SheetLineKind::Vanished, false};
+  engine.GetExpressionValue(line, result);
+  return {SheetLineKind::Evaluated, engine.ErrorCaptured()};
 }
 
 }  // namespace numbrel::cli

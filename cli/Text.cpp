@@ -26,6 +26,21 @@ char32_t NextCodePoint(std::u16string_view text, std::size_t& i) {
   return IsHighSurrogate(c) || IsLowSurrogate(c) ? Replacement : c;
 }
 
+// Returns true for the ASCII bytes a line of text holds: all but NUL.
+constexpr bool IsAsciiText(unsigned char byte) { return byte - 1u < 0x7Fu; }
+
+// Widens the count bytes at bytes to target one at a time; returns whether all are ASCII other
+// than NUL.
+bool WidenEachByte(const char* bytes, std::size_t count, char16_t* target) {
+  bool text = true;
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto byte = static_cast<unsigned char>(bytes[k]);
+    text = IsAsciiText(byte) && text;
+    target[k] = byte;
+  }
+  return text;
+}
+
 // Narrows the count units at units to target one at a time; returns whether all are ASCII (the
 // bytes of the others are garbled).
 bool NarrowEachUnit(const char16_t* units, std::size_t count, char* target) {
@@ -88,15 +103,26 @@ bool NarrowWholeBlockPair(const char16_t* units, char* target) {
   return true;
 }
 
-// Widens the 2 * AsciiBlock bytes at bytes to target when all are ASCII; returns whether it
-// did.
+// Widens the 2 * AsciiBlock bytes at bytes to target when all are ASCII other than NUL;
+// returns whether it did.
 bool WidenAsciiBlock(const char* bytes, char16_t* target) {
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  if (_mm_movemask_epi8(block) != 0) return false;
   const __m128i zero = _mm_setzero_si128();
+  // As signed bytes, those from 1 to 0x7F are exactly the ones above zero.
+  if (_mm_movemask_epi8(_mm_cmpgt_epi8(block, zero)) != 0xFFFF) return false;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_unpacklo_epi8(block, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(target + AsciiBlock),
                    _mm_unpackhi_epi8(block, zero));
+  return true;
+}
+
+// Widens the AsciiBlock bytes at bytes to target when all are ASCII other than NUL; returns
+// whether it did.
+bool WidenAsciiHalf(const char* bytes, char16_t* target) {
+  const __m128i half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i zero = _mm_setzero_si128();
+  if ((_mm_movemask_epi8(_mm_cmpgt_epi8(half, zero)) & 0xFF) != 0xFF) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_unpacklo_epi8(half, zero));
   return true;
 }
 #else
@@ -124,13 +150,11 @@ std::size_t NarrowAsciiBlock(const char16_t* units, char* target) {
 }
 
 bool WidenAsciiBlock(const char* bytes, char16_t* target) {
-  unsigned bits = 0;
-  for (std::size_t k = 0; k < 2 * AsciiBlock; ++k) {
-    const auto byte = static_cast<unsigned char>(bytes[k]);
-    bits |= byte;
-    target[k] = byte;
-  }
-  return bits < 0x80;
+  return WidenEachByte(bytes, 2 * AsciiBlock, target);
+}
+
+bool WidenAsciiHalf(const char* bytes, char16_t* target) {
+  return WidenEachByte(bytes, AsciiBlock, target);
 }
 #endif
 
@@ -217,25 +241,20 @@ std::size_t LeadingAscii(std::u16string_view text) {
   return i;
 }
 
-bool WidenAscii(std::string_view bytes, char16_t* out) {
+bool WidenAsciiText(std::string_view bytes, char16_t* out) {
+  constexpr std::size_t Block = 2 * AsciiBlock;
+  const std::size_t size = bytes.size();
+  if (size < AsciiBlock) return WidenEachByte(bytes.data(), size, out);
+  // Bytes behind the last whole block go in a block (or half) that overlaps it.
+  if (size < Block) {
+    const std::size_t last = size - AsciiBlock;
+    return WidenAsciiHalf(bytes.data(), out) && WidenAsciiHalf(bytes.data() + last, out + last);
+  }
   std::size_t i = 0;
-  for (; i + 2 * AsciiBlock <= bytes.size(); i += 2 * AsciiBlock) {
+  for (; i + Block <= size; i += Block) {
     if (!WidenAsciiBlock(bytes.data() + i, out + i)) return false;
   }
-  unsigned bits = 0;
-  for (; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    bits |= byte;
-    out[i] = byte;
-  }
-  return bits < 0x80;
-}
-
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(u' ');
-  return text.substr(first, last - first + 1);
+  return i == size || WidenAsciiBlock(bytes.data() + size - Block, out + size - Block);
 }
 
 std::string ToDisplayText(std::u16string_view text) {

@@ -1,15 +1,12 @@
 #pragma once
-// Small text helpers of the command-line tool: trimming, the conversion of engine texts to what
-// a terminal shows, and the UTF-8 conversions of the tool's input and output.
+// Small text helpers of the command-line tool: the conversion of engine texts to what a terminal
+// shows, and the UTF-8 conversions of the tool's input and output.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace numbrel::cli {
-
-/// Returns text without its leading and trailing spaces (U+0020 only; tabs stay).
-std::u16string_view TrimSpaces(std::u16string_view text);
 
 /// Returns text as UTF-8 with every CR LF pair turned into one LF, the way a terminal shows a
 /// line break. A lone surrogate becomes U+FFFD.
@@ -29,9 +26,10 @@ std::size_t Utf8PieceSize(std::u16string_view text, std::size_t limit);
 /// Returns the length of the longest prefix of text that is ASCII.
 std::size_t LeadingAscii(std::u16string_view text);
 
-/// Writes the bytes of text, when all are ASCII, as UTF-16 units at out, which has room for
-/// them; returns false, having written an unspecified part, when a byte is beyond ASCII.
-bool WidenAscii(std::string_view bytes, char16_t* out);
+/// Writes bytes, when all are ASCII other than NUL (the bytes a line of text holds), as UTF-16
+/// units at out, which has room for them; returns false, having written an unspecified part,
+/// when a byte is NUL or beyond ASCII.
+bool WidenAsciiText(std::string_view bytes, char16_t* out);
 
 /// Returns true when text is a valid UTF-8 sequence.
 bool IsValidUtf8(std::string_view text);

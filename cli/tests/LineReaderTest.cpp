@@ -88,12 +88,14 @@ struct DecodeCase {
 
 TEST(LineReaderTest, DecodesUtf8AndRefusesNulAndMalformedSequences) {
   const DecodeCase cases[] = {
-      {"1+1", LineCheck::Ok, u"1+1"},
-      {"a=5 '为变量赋值", LineCheck::Ok, u"a=5 '为变量赋值"},
-      {"\xF0\x9F\x98\x80", LineCheck::Ok, u"\U0001F600"},
+      {"", LineCheck::Ascii, u""},
+      {"1+1", LineCheck::Ascii, u"1+1"},
+      {"a=5 '为变量赋值", LineCheck::Utf8, u"a=5 '为变量赋值"},
+      {"\xF0\x9F\x98\x80", LineCheck::Utf8, u"\U0001F600"},
       {"1\0"
        "2"s,
        LineCheck::Binary, u""},
+      {"为\0"s, LineCheck::Binary, u""},
       {"\xC0\xAF", LineCheck::MalformedUtf8, u""},
       {"\xED\xA0\x80", LineCheck::MalformedUtf8, u""},
       {"\xE4\xB8", LineCheck::MalformedUtf8, u""},
@@ -101,22 +103,34 @@ TEST(LineReaderTest, DecodesUtf8AndRefusesNulAndMalformedSequences) {
        "1",
        LineCheck::MalformedUtf8, u""},
       {"\x80", LineCheck::MalformedUtf8, u""},
-      // ASCII is widened sixteen bytes at a time: text beyond ASCII or a fault on either side
-      // of such a block, and in the rest behind the last block.
-      {"(1+2)*3-4/5+6*7-8", LineCheck::Ok, u"(1+2)*3-4/5+6*7-8"},
-      {"0123456789abcdef为", LineCheck::Ok, u"0123456789abcdef为"},
-      {"0123456789abcde为f", LineCheck::Ok, u"0123456789abcde为f"},
-      {"0123456789abcdef0123456789abcdef0123456789", LineCheck::Ok,
-       u"0123456789abcdef0123456789abcdef0123456789"},
       {"0123456789abcdef012\xC0\xAF", LineCheck::MalformedUtf8, u""},
-      {"0123456789abcdef0123456789abcdef0\0"s, LineCheck::Binary, u""},
   };
   for (const DecodeCase& row : cases) {
     SCOPED_TRACE(::testing::PrintToString(row.Bytes));
     std::u16string text;
     EXPECT_EQ(DecodeSheetLine(row.Bytes, text), row.Check);
-    if (row.Check == LineCheck::Ok) {
+    if (IsText(row.Check)) {
       EXPECT_TRUE(text == row.Text);
+    }
+  }
+}
+
+// ASCII is widened in blocks of sixteen and eight bytes, a last block reaching back over the
+// one before: a NUL or a character beyond ASCII in every place of lines of every length up to
+// past three blocks.
+TEST(LineReaderTest, FindsNulAndTextBeyondAsciiInEveryPlace) {
+  const std::string ascii = "0123456789+-*/()abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQ";
+  for (std::size_t length = 0; length <= ascii.size(); ++length) {
+    std::u16string text;
+    const std::string line = ascii.substr(0, length);
+    ASSERT_EQ(DecodeSheetLine(line, text), LineCheck::Ascii) << line;
+    EXPECT_TRUE(text == std::u16string(line.begin(), line.end())) << line;
+    for (std::size_t at = 0; at <= length; ++at) {
+      SCOPED_TRACE(::testing::Message() << length << " " << at);
+      EXPECT_EQ(DecodeSheetLine(std::string(line).insert(at, 1, '\0'), text), LineCheck::Binary);
+      ASSERT_EQ(DecodeSheetLine(std::string(line).insert(at, "é"), text), LineCheck::Utf8);
+      const std::u16string wide(line.begin(), line.end());
+      EXPECT_TRUE(text == std::u16string(wide).insert(at, u"é"));
     }
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,30 @@ const std::u16string Separator(ResultSeparator);
 
 std::string Shown(const std::optional<std::u16string>& text) {
   return text ? std::string("\"").append(ToUtf8(*text)).append("\"") : "(vanished)";
+}
+
+// One line's treatment as the tool writes it: its output line, no value when it vanishes.
+struct Treated {
+  std::optional<std::u16string> Output;
+  bool Failed = false;
+};
+
+Treated Treat(EngineState& engine, std::u16string line, bool asciiOnly = false) {
+  std::u16string result = u"left from an earlier line";
+  const SheetLine treated = EvaluateSheetLine(engine, line, result, asciiOnly);
+  switch (treated.Kind) {
+    case SheetLineKind::Blank:
+      return {std::u16string(), treated.Failed};
+    case SheetLineKind::Vanished:
+      return {std::nullopt, treated.Failed};
+    case SheetLineKind::Evaluated:
+      break;
+  }
+  return {line + Separator + result, treated.Failed};
+}
+
+bool IsAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
 }
 
 struct SheetCase {
@@ -44,17 +69,25 @@ TEST(SheetLineTest, TreatsEachKindOfLineLikeTheEvaluateAllCommand) {
   };
   for (const SheetCase& row : cases) {
     SCOPED_TRACE(ToUtf8(row.Input));
-    EngineState engine(&StandardFunctions());
-    const SheetLine line = EvaluateSheetLine(engine, row.Input);
-    EXPECT_EQ(Shown(line.Output), Shown(row.Output));
-    EXPECT_EQ(line.Failed, row.Failed);
+    for (const bool asciiOnly : {false, true}) {
+      // Only an ASCII line may be said to hold nothing beyond ASCII.
+      if (asciiOnly && !IsAscii(row.Input)) continue;
+      EngineState engine(&StandardFunctions());
+      const Treated line = Treat(engine, row.Input, asciiOnly);
+      EXPECT_EQ(Shown(line.Output), Shown(row.Output));
+      EXPECT_EQ(line.Failed, row.Failed);
+    }
   }
+}
+
+TEST(SheetLineTest, TheSeparatorIsWrittenAsItsUtf8) {
+  EXPECT_EQ(ToUtf8(ResultSeparator), ResultSeparatorUtf8);
 }
 
 TEST(SheetLineTest, CarriesVariablesFromLineToLine) {
   EngineState engine(&StandardFunctions());
-  EvaluateSheetLine(engine, u"r=2");
-  const SheetLine line = EvaluateSheetLine(engine, u"R*3");
+  Treat(engine, u"r=2");
+  const Treated line = Treat(engine, u"R*3");
   EXPECT_EQ(Shown(line.Output), Shown(u"R*3" + Separator + u"6"));
 }
 
@@ -63,7 +96,7 @@ std::vector<std::u16string> RunSheet(const std::vector<std::u16string>& lines) {
   EngineState engine(&StandardFunctions());
   std::vector<std::u16string> output;
   for (const std::u16string& line : lines) {
-    SheetLine result = EvaluateSheetLine(engine, line);
+    Treated result = Treat(engine, line);
     if (result.Output) output.push_back(std::move(*result.Output));
   }
   return output;
