@@ -1,9 +1,8 @@
 #include "cli/LineReader.h"
 
-#include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "cli/Text.h"
@@ -16,20 +15,16 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-LineReader::LineReader(std::FILE* stream) : stream_(stream) {}
-
-LineReader::~LineReader() { std::free(buffer_); }
+LineReader::LineReader(int descriptor)
+    : descriptor_(descriptor), buffer_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
 
 bool LineReader::Next(std::string_view& line) {
-  errno = 0;
-  const ssize_t length = ::getline(&buffer_, &capacity_, stream_);
-  if (length < 0) {
-    if (std::ferror(stream_)) error_ = errno != 0 ? errno : EIO;
-    return false;
-  }
-  std::string_view raw(buffer_, static_cast<std::size_t>(length));
-  const bool endedByLf = raw.ends_with('\n');
-  if (endedByLf) raw.remove_suffix(raw.ends_with("\r\n") ? 2 : 1);
+  std::size_t lineEnd = 0;
+  if (!FindLf(lineEnd) && !ReadToLineEnd(lineEnd)) return false;
+  std::string_view raw(buffer_.get() + start_, lineEnd - start_);
+  const bool endedByLf = lineEnd < end_;
+  start_ = scanned_ = endedByLf ? lineEnd + 1 : end_;
+  if (endedByLf && raw.ends_with('\r')) raw.remove_suffix(1);
   if (lineNumber_ == 0 && raw.starts_with(ByteOrderMark)) {
     raw.remove_prefix(ByteOrderMark.size());
     if (raw.empty() && !endedByLf) return false;  // a stream of the mark alone has no lines
@@ -37,6 +32,57 @@ bool LineReader::Next(std::string_view& line) {
   ++lineNumber_;
   line = raw;
   return true;
+}
+
+bool LineReader::FindLf(std::size_t& lineEnd) {
+  const char* const held = buffer_.get();
+  const void* const lf = std::memchr(held + scanned_, '\n', end_ - scanned_);
+  if (lf == nullptr) return false;
+  lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - held);
+  return true;
+}
+
+bool LineReader::ReadToLineEnd(std::size_t& lineEnd) {
+  do {
+    scanned_ = end_;
+    if (!Fill()) {
+      lineEnd = end_;
+      return !Failed() && start_ < end_;
+    }
+  } while (!FindLf(lineEnd));
+  return true;
+}
+
+bool LineReader::Fill() {
+  if (atEnd_ || Failed()) return false;
+  MakeRoom();
+  ssize_t count = 0;
+  do {
+    count = ::read(descriptor_, buffer_.get() + end_, capacity_ - end_);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) error_ = errno != 0 ? errno : EIO;
+  atEnd_ = count == 0;
+  if (count <= 0) return false;
+  end_ += static_cast<std::size_t>(count);
+  return true;
+}
+
+void LineReader::MakeRoom() {
+  if (start_ == 0 && end_ < capacity_) return;
+  // Bytes are moved at most once a line: after the move the line starts the buffer, and it
+  // grows in place from then on.
+  const std::size_t held = end_ - start_;
+  if (held == capacity_) {
+    auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity_);
+    std::memcpy(larger.get(), buffer_.get() + start_, held);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
+  } else {
+    std::memmove(buffer_.get(), buffer_.get() + start_, held);
+  }
+  scanned_ -= start_;
+  start_ = 0;
+  end_ = held;
 }
 
 LineCheck DecodeSheetLine(std::string_view bytes, std::u16string& out) {

@@ -2,7 +2,7 @@
 // Reads the lines of a byte stream one at a time, holding no more than the longest line.
 
 #include <cstddef>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,14 +10,18 @@ namespace numbrel::cli {
 
 /// Splits a stream into lines. A line ends at LF; a CR right before the LF is dropped, any
 /// other CR stays in its line. A last line without LF is a line too; an empty stream has no
-/// lines. A UTF-8 byte-order mark at the start of the stream is skipped. The stream is not
-/// owned and is read from its current position.
+/// lines. A UTF-8 byte-order mark at the start of the stream is skipped.
+///
+/// The stream is a file descriptor, not owned, read from its current position a block of
+/// BlockSize bytes at a time (more once a longer line has grown the buffer); nothing may have
+/// been read from it through a stdio stream. Each read takes what is there, so that lines typed
+/// or piped in are handed out as they arrive.
 class LineReader {
  public:
-  explicit LineReader(std::FILE* stream);
-  ~LineReader();
-  LineReader(const LineReader&) = delete;
-  LineReader& operator=(const LineReader&) = delete;
+  /// The size of the reads; a longer line grows the buffer to hold it.
+  static constexpr std::size_t BlockSize = 64 * 1024;
+
+  explicit LineReader(int descriptor);
 
   /// Reads the next line into line, valid until the next call. Returns false at the end of the
   /// stream or on a read error (then Failed() is true).
@@ -29,9 +33,24 @@ class LineReader {
   std::size_t LineNumber() const { return lineNumber_; }
 
  private:
-  std::FILE* stream_;
-  char* buffer_ = nullptr;
-  std::size_t capacity_ = 0;
+  // Finds the LF that ends the next line among the bytes held but not yet scanned.
+  bool FindLf(std::size_t& lineEnd);
+  // Reads until the end of the next line: its LF, or the end of the stream behind a last line
+  // without one. Returns false when no line is left or reading failed.
+  bool ReadToLineEnd(std::size_t& lineEnd);
+  // Reads more bytes behind those held; returns false at the end of the stream or on error.
+  bool Fill();
+  // Makes room behind the bytes held: moves them to the front, or grows the buffer when they
+  // fill it.
+  void MakeRoom();
+
+  int descriptor_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = BlockSize;
+  std::size_t start_ = 0;    // the first byte not handed out
+  std::size_t scanned_ = 0;  // the bytes from start_ up to here hold no LF
+  std::size_t end_ = 0;      // the end of the bytes read
+  bool atEnd_ = false;
   std::size_t lineNumber_ = 0;
   int error_ = 0;
 };

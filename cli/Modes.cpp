@@ -91,7 +91,7 @@ void ReportBadLine(const Streams& streams, const SheetInput& input, std::size_t 
 // Returns false when the run must stop with Failure: a line that cannot be decoded, or a read
 // error, both reported.
 bool RunInput(EngineState& engine, SheetInput& input, const Streams& streams, bool& anyFailed) {
-  LineReader reader(input.Stream);
+  LineReader reader(::fileno(input.Stream));
   std::string_view bytes;
   std::u16string line;
   std::u16string result;  // its room serves line after line
@@ -160,7 +160,7 @@ ExitStatus RunExpressions(EngineState& engine, std::span<const std::string> expr
 
 ExitStatus RunJsonl(EngineState& engine, std::FILE* input, const Streams& streams) {
   JsonSession session(engine);
-  LineReader reader(input);
+  LineReader reader(::fileno(input));
   std::string_view request;
   while (reader.Next(request)) {
     if (IsBlankRequest(request)) continue;

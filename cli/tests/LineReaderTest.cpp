@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,7 +30,7 @@ class ByteStream {
 
 std::vector<std::string> ReadAll(const std::string& bytes) {
   ByteStream stream(bytes);
-  LineReader reader(stream.Get());
+  LineReader reader(::fileno(stream.Get()));
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.Next(line)) lines.emplace_back(line);
@@ -69,14 +72,73 @@ TEST(LineReaderTest, ReadsALineLongerThanAnyBuffer) {
   EXPECT_EQ(ReadAll("1\n" + longLine + "\n2"), (std::vector<std::string>{"1", longLine, "2"}));
 }
 
+// A file is read a block at a time: lines and line ends that meet the edge of a block.
+TEST(LineReaderTest, SplitsLinesThatMeetTheEdgeOfABlock) {
+  constexpr std::size_t Block = LineReader::BlockSize;
+  const std::string x(Block - 1, 'x');
+  const SplitCase cases[] = {
+      {std::string(Block - 5, 'x') + "\nabcdefghij\n", {std::string(Block - 5, 'x'), "abcdefghij"}},
+      {x + "\r\n1", {x, "1"}},
+      {x + "\ry\n", {x + "\ry"}},
+      {x + "\n", {x}},
+      {x + "\n\n", {x, ""}},
+      {std::string(Block, 'x'), {std::string(Block, 'x')}},
+      {std::string(Block - 3, 'x') + "\nlast line", {std::string(Block - 3, 'x'), "last line"}},
+      {std::string(Block + 1, 'x') + "\r", {std::string(Block + 1, 'x') + "\r"}},
+      {"1\n" + std::string(2 * Block + 7, 'y') + "\r\n2\n", {"1", std::string(2 * Block + 7, 'y'), "2"}},
+  };
+  for (const SplitCase& row : cases) {
+    SCOPED_TRACE(row.Lines.size() > 0 ? row.Lines[0].size() : 0);
+    EXPECT_EQ(ReadAll(row.Bytes), row.Lines);
+  }
+}
+
+TEST(LineReaderTest, LosesNoLineOverManyBlocks) {
+  std::vector<std::string> lines;
+  std::string bytes;
+  for (int i = 0; i < 60000; ++i) {
+    lines.push_back(std::to_string(i * 7919 % 100000));
+    bytes += lines.back() + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  EXPECT_EQ(ReadAll(bytes), lines);
+}
+
+// Writes bytes to a descriptor.
+void WriteAll(int descriptor, std::string_view bytes) {
+  ASSERT_EQ(::write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+TEST(LineReaderTest, HandsOutEachLineOfAPipeAsItArrives) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  // A reader that waited for more than a line would find nothing more and fail, not hang.
+  ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+  LineReader reader(ends[0]);
+  std::string_view line;
+  WriteAll(ends[1],
+           "\xEF\xBB\xBF"
+           "1+1\n2");
+  ASSERT_TRUE(reader.Next(line));
+  EXPECT_EQ(line, "1+1");
+  WriteAll(ends[1], "*3\r\n");
+  ASSERT_TRUE(reader.Next(line));
+  EXPECT_EQ(line, "2*3");
+  ::close(ends[1]);
+  EXPECT_FALSE(reader.Next(line));
+  EXPECT_FALSE(reader.Failed());
+  EXPECT_EQ(reader.LineNumber(), 2U);
+  ::close(ends[0]);
+}
+
 TEST(LineReaderTest, ReportsAReadError) {
   std::FILE* writeOnly = std::fopen("/dev/null", "w");
   ASSERT_NE(writeOnly, nullptr);
-  LineReader reader(writeOnly);
+  LineReader reader(::fileno(writeOnly));
   std::string_view line;
   EXPECT_FALSE(reader.Next(line));
   EXPECT_TRUE(reader.Failed());
-  EXPECT_NE(reader.Error(), 0);
+  EXPECT_EQ(reader.Error(), EBADF);
+  EXPECT_FALSE(reader.Next(line));
   std::fclose(writeOnly);
 }
 

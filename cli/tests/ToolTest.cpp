@@ -88,6 +88,33 @@ TEST_F(ToolTest, EvaluatesASheetFromAFileOrStandardInput) {
   EXPECT_EQ(fromInput.Status, 0);
 }
 
+// A sheet of many blocks, read from a file and from a pipe: ASCII lines, lines with a comment
+// beyond ASCII, lines with an earlier result, CR LF and LF line ends.
+TEST_F(ToolTest, EvaluatesASheetOfManyBlocksFromAFileOrAPipe) {
+  std::string sheet = "\xEF\xBB\xBF";
+  std::string expected;
+  for (int i = 0; i < 30000; ++i) {
+    const std::string number = std::to_string(i);
+    std::string line = number + "+1";
+    std::string output = line + Separator + std::to_string(i + 1);
+    if (i % 7 == 0) {
+      line = "a=" + number + " '注释";
+      output = "a=" + number + " " + Separator + number;
+    } else if (i % 11 == 0) {
+      line += Separator + "999";
+    }
+    sheet += line + (i % 2 == 0 ? "\r\n" : "\n");
+    expected += output + "\n";
+  }
+  const std::string file = WriteFile("many-blocks.txt", sheet);
+  const RunResult fromFile = Run("'" + file + "'");
+  EXPECT_TRUE(fromFile.Out == expected);
+  EXPECT_EQ(fromFile.Status, 0);
+  const RunResult fromPipe = RunShell("cat '" + file + "' | '" NUMBREL_PROGRAM "' -", "");
+  EXPECT_TRUE(fromPipe.Out == expected);
+  EXPECT_EQ(fromPipe.Status, 0);
+}
+
 TEST_F(ToolTest, VariablesCarryFromFileToFileAndVarsListsThem) {
   const std::string first = WriteFile("first.txt", "r=2\nh=0.5\n");
   const RunResult result = Run("--vars '" + first + "' - ", "n=-r*h\n");
@@ -174,6 +201,13 @@ TEST_F(ToolTest, UnreadableFileNamesTheFile) {
   fs::permissions(locked, fs::perms::none);
   const RunResult result = Run("'" + locked + "'");
   EXPECT_EQ(result.Err, "numbrel: " + locked + ": Permission denied\n");
+  EXPECT_EQ(result.Status, 2);
+}
+
+TEST_F(ToolTest, AReadErrorNamesTheInput) {
+  const RunResult result = RunShell("'" NUMBREL_PROGRAM "' - <'" + dir_.string() + "'", "");
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err, "numbrel: standard input: Is a directory\n");
   EXPECT_EQ(result.Status, 2);
 }
 
