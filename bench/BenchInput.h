@@ -46,17 +46,22 @@ std::optional<Corpus> ReadNumbrelCorpus(const std::string& directory);
 /// the assignments of the Numbrel corpus. Nullopt when either file is missing.
 std::optional<Corpus> ReadMuparserCorpus(const std::string& directory);
 
-/// Returns "1+2*3-4/5+" repeated to exactly `bytes` characters, the last of them "1" so that
-/// the line ends in a number. bytes must be at least 1.
+/// Returns head, then "1+2*3-4/5+" repeated, exactly `bytes` characters in all, the last of
+/// them "1" so that the line ends in a number. bytes must be larger than head. A head that
+/// names a variable ("x+") keeps the line off the quick lane for plain arithmetic.
 template <typename Text>
-Text ArithmeticLine(std::size_t bytes) {
+Text ArithmeticLine(std::size_t bytes, std::string_view head = {}) {
   constexpr std::string_view pattern = "1+2*3-4/5+";
   Text line(bytes, typename Text::value_type{'1'});
   for (std::size_t i = 0; i + 1 < bytes; ++i) {
-    line[i] = static_cast<typename Text::value_type>(pattern[i % pattern.size()]);
+    const char c = i < head.size() ? head[i] : pattern[(i - head.size()) % pattern.size()];
+    line[i] = static_cast<typename Text::value_type>(c);
   }
   return line;
 }
+
+/// The head of the long lines that go the full way: a variable, as in most real lines.
+inline constexpr std::string_view VariableHead = "x+";
 
 /// Returns count lines "v1=1", "v2=2", ...: each assigns a variable not seen before.
 std::vector<std::string> AssignmentSheet(std::size_t count);

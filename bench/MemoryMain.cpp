@@ -1,12 +1,13 @@
-// numbrel-bench-memory BYTES: evaluates one line "1+2*3-4/5+..." of BYTES characters in a
-// fresh process and prints the peak resident memory before and after, the time taken and the
-// result.
+// numbrel-bench-memory BYTES [variable]: evaluates one line "1+2*3-4/5+..." of BYTES
+// characters (after "x+" with "variable", so that it takes the full evaluation) in a fresh
+// process and prints the peak resident memory before and after, the time taken and the result.
 
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "bench/BenchInput.h"
 #include "bench/NumbrelRunner.h"
@@ -22,13 +23,15 @@ long PeakKilobytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t bytes = argc == 2 ? std::strtoull(argv[1], nullptr, 10) : 0;
-  if (bytes == 0) {
-    std::fprintf(stderr, "usage: %s BYTES\n", argv[0]);
+  const bool afterVariable = argc == 3 && std::string_view(argv[2]) == "variable";
+  const std::size_t bytes = argc == 2 || afterVariable ? std::strtoull(argv[1], nullptr, 10) : 0;
+  if (bytes <= numbrel::bench::VariableHead.size()) {
+    std::fprintf(stderr, "usage: %s BYTES [variable]\n", argv[0]);
     return 2;
   }
   numbrel::bench::NumbrelRunner runner;
-  auto line = numbrel::bench::ArithmeticLine<std::u16string>(bytes);
+  auto line = numbrel::bench::ArithmeticLine<std::u16string>(
+      bytes, afterVariable ? numbrel::bench::VariableHead : std::string_view{});
   const long inputKilobytes = PeakKilobytes();
   const auto start = std::chrono::steady_clock::now();
   // The line is evaluated in place: the engine gets the caller's text as a host would pass it.

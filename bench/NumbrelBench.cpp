@@ -3,7 +3,8 @@
 // arithmetic sheet that the command-line tool is compared with bc on.
 //
 // Besides Google Benchmark's flags it takes:
-//   --suites=NAME,...      the groups to register, of corpus, line, variables, sheet (default: all)
+//   --suites=NAME,...      the groups to register, of corpus, line, variable-line, variables,
+//                          sheet (default: all)
 //   --line-bytes=N,...     the line sizes (default: 1 kB to 10 MB)
 //   --variables=N,...      the sheet sizes in variables (default: 10 to 1,000,000)
 //   --sheet-lines=N,...    the lines of the arithmetic sheet (default: 100,000)
@@ -28,7 +29,7 @@ namespace numbrel::bench {
 namespace {
 
 struct Options {
-  std::string Suites = "corpus,line,variables,sheet";
+  std::string Suites = "corpus,line,variable-line,variables,sheet";
   std::vector<std::size_t> LineBytes{1'000, 10'000, 100'000, 1'000'000, 10'000'000};
   std::vector<std::size_t> Variables{10, 1'000, 100'000, 1'000'000};
   std::vector<std::size_t> SheetLines{100'000};
@@ -125,11 +126,12 @@ void RegisterCorpus() {
 }
 
 /// One line of `bytes` characters, evaluated from a fresh copy each time; the label is the
-/// result, so that a line the engine refuses shows.
-void RegisterLongLine(std::size_t bytes) {
-  const std::string name = "LongLine/" + std::to_string(bytes);
-  benchmark::RegisterBenchmark(name.c_str(), [bytes](benchmark::State& state) {
-    const auto line = ArithmeticLine<std::u16string>(bytes);
+/// result, so that a line the engine refuses shows. A line after a variable takes the full
+/// evaluation, a plain one the quick lane.
+void RegisterLongLine(std::size_t bytes, bool afterVariable) {
+  const std::string name = (afterVariable ? "VariableLine/" : "LongLine/") + std::to_string(bytes);
+  benchmark::RegisterBenchmark(name.c_str(), [bytes, afterVariable](benchmark::State& state) {
+    const auto line = ArithmeticLine<std::u16string>(bytes, afterVariable ? VariableHead : "");
     NumbrelRunner runner;
     const std::u16string* result = nullptr;
     for (auto _ : state) {
@@ -176,7 +178,10 @@ void RegisterSheet(std::size_t count) {
 void RegisterAll(const Options& options) {
   if (HasSuite(options, "corpus")) RegisterCorpus();
   if (HasSuite(options, "line")) {
-    for (std::size_t bytes : options.LineBytes) RegisterLongLine(bytes);
+    for (std::size_t bytes : options.LineBytes) RegisterLongLine(bytes, false);
+  }
+  if (HasSuite(options, "variable-line")) {
+    for (std::size_t bytes : options.LineBytes) RegisterLongLine(bytes, true);
   }
   if (HasSuite(options, "variables")) {
     for (std::size_t count : options.Variables) RegisterVariables(count);

@@ -30,6 +30,10 @@ TEST(ArithmeticLineTest, EvaluatesToTheSumOfItsRepeats) {
   // Each "1+2*3-4/5+" adds 6.2; the 29th character ends the third repeat as "-4/1".
   EXPECT_EQ(runner.Evaluate(ArithmeticLine<std::u16string>(29)), u"15.4");
   EXPECT_EQ(runner.Evaluate(ArithmeticLine<std::u16string>(5)), u"3");
+  // After the variable head the same repeats follow; the new variable counts 0.
+  EXPECT_EQ(ArithmeticLine<std::string>(14, VariableHead), "x+1+2*3-4/5+11");
+  EXPECT_EQ(runner.Evaluate(ArithmeticLine<std::u16string>(31, VariableHead)), u"15.4");
+  EXPECT_EQ(runner.Engine().VariableCount(), 1u);
 }
 
 TEST(ArithmeticSheetTest, IsRepeatableAndUsesOnlyWhatBcReadsAlike) {
