@@ -7,12 +7,9 @@
 
 #include "engine/Conversions.h"
 #include "engine/EvalError.h"
-#include "engine/Evaluator.h"
+#include "engine/FullEvaluation.h"
 #include "engine/Normalize.h"
 #include "engine/PlainArithmetic.h"
-#include "engine/Rewrite.h"
-#include "engine/Tokenizer.h"
-#include "engine/VariableTable.h"
 
 namespace numbrel::fuzz {
 namespace {
@@ -228,37 +225,12 @@ void CheckVarsList(const EngineState& engine, const CheckContext& context) {
   context.Expect(names.size() == engine.VariableCount(), "VarsList has one line per variable");
 }
 
-namespace {
-
-class RaisedFlag final : public ErrorSink {
- public:
-  void RaiseEvalError(EvalErrorCode) override { Raised = true; }
-  bool Raised = false;
-};
-
-}  // namespace
-
 void CheckPlainArithmeticLane(std::u16string_view head, std::int32_t approximateBit, const CheckContext& context) {
   double quick = 0;
   if (!TryEvaluatePlainArithmetic(head, approximateBit, quick)) return;
-  RaisedFlag errors;
-  VariableTable variables;
-  Tokenizer tokens(variables, errors);
-  ArgumentList arguments;
-  bool hasArguments = false;
-  std::vector<double> openItems;
-  RandomState random;
-  std::u16string rewritten = RewriteExpression(head, errors);
-  context.Expect(!errors.Raised, "a line of the quick lane rewrites without an error");
-  tokens.Swap(rewritten);
-  tokens.NextToken();
-  EvaluationContext evaluation{tokens, variables, errors, nullptr, arguments, hasArguments, openItems,
-                               random, approximateBit};
-  Evaluator evaluator(evaluation);
-  const double full = evaluator.Evaluate();
-  context.Expect(!errors.Raised && tokens.CurrentTokenType() == TokenType::None,
-                 "a line of the quick lane evaluates without an error");
-  context.Expect(std::bit_cast<std::uint64_t>(full) == std::bit_cast<std::uint64_t>(quick),
+  const FullEvaluation full = EvaluateInFull(head, approximateBit);
+  context.Expect(!full.Raised, "a line of the quick lane evaluates the full way without an error");
+  context.Expect(std::bit_cast<std::uint64_t>(full.Value) == std::bit_cast<std::uint64_t>(quick),
                  "the quick lane computes the evaluator's value");
 }
 

@@ -10,47 +10,10 @@
 
 #include "engine/Conversions.h"
 #include "engine/EngineState.h"
-#include "engine/Evaluator.h"
-#include "engine/Rewrite.h"
-#include "engine/Tokenizer.h"
-#include "engine/VariableTable.h"
+#include "engine/FullEvaluation.h"
 
 namespace numbrel {
 namespace {
-
-class RecordingSink : public ErrorSink {
- public:
-  void RaiseEvalError(EvalErrorCode) override { Raised = true; }
-  bool Raised = false;
-};
-
-// The full path: the rewriting, the tokens and the eleven-level evaluator.
-struct Reference {
-  bool Raised = false;
-  double Value = 0;
-};
-
-Reference EvaluateInFull(std::u16string_view text, std::int32_t approximateBit) {
-  RecordingSink sink;
-  VariableTable variables;
-  Tokenizer tokens(variables, sink);
-  ArgumentList arguments;
-  bool hasArguments = false;
-  std::vector<double> openItems;
-  RandomState random;
-  std::u16string rewritten = RewriteExpression(text, sink);
-  tokens.Swap(rewritten);
-  Reference reference;
-  if (sink.Raised) return {true, 0};
-  tokens.NextToken();
-  EvaluationContext context{tokens, variables, sink, nullptr, arguments, hasArguments, openItems,
-                            random, approximateBit};
-  Evaluator evaluator(context);
-  reference.Value = evaluator.Evaluate();
-  if (tokens.CurrentTokenType() != TokenType::None || std::isnan(reference.Value)) sink.Raised = true;
-  reference.Raised = sink.Raised;
-  return reference;
-}
 
 // Lines of the plain characters, most of them well formed: numbers of every length, signs,
 // groups, spaces, and now and then a stray character.
@@ -100,7 +63,7 @@ TEST(PlainArithmeticTest, AgreesWithTheFullPathOnRandomLines) {
     double value = 0;
     if (!TryEvaluatePlainArithmetic(line, bit, value)) continue;
     ++taken;
-    const Reference reference = EvaluateInFull(line, bit);
+    const FullEvaluation reference = EvaluateInFull(line, bit);
     SCOPED_TRACE(ToUtf8(line) + " at " + std::to_string(bit));
     ASSERT_FALSE(reference.Raised);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(reference.Value));
