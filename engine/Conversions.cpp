@@ -430,7 +430,7 @@ bool TryConvertShort(std::u16string_view digits, double& value) {
     if (seenPoint) ++fraction;
   }
   if (count > 15) return false;
-  value = static_cast<double>(mantissa) / PowersOfTen[fraction];
+  value = ShortDecimalValue(mantissa, fraction);
   return true;
 }
 
@@ -453,7 +453,7 @@ bool TryReadShortDecimal(std::u16string_view text, double& value) {
   const std::size_t count = point == text.size() ? text.size() : text.size() - 1;
   if (count == 0 || count > 15) return false;
   const std::size_t fraction = point == text.size() ? 0 : text.size() - point - 1;
-  value = static_cast<double>(mantissa) / PowersOfTen[fraction];
+  value = ShortDecimalValue(mantissa, fraction);
   return true;
 }
 

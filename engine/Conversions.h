@@ -2,6 +2,8 @@
 // Conversions between Numbers (doubles) and their texts, and the integer and rounding helpers
 // that the operators and functions share. None of them depends on the locale.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +20,18 @@ struct Converted {
   ConversionStatus Status = ConversionStatus::Ok;
   [[nodiscard]] bool Ok() const { return Status == ConversionStatus::Ok; }
 };
+
+/// 10^0 to 10^15, each an exact double.
+inline constexpr std::array<double, 16> ExactPowersOfTen = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+/// Returns the value of a plain decimal literal of at most 15 digits, given its digits read as
+/// one integer (mantissa) and how many of them follow the point. Both operands of the division
+/// are exact, so its one rounding gives the correctly rounded value. Every reader of short
+/// literals goes through it, so that they agree to the bit.
+inline double ShortDecimalValue(std::uint64_t mantissa, std::size_t fractionDigits) {
+  return static_cast<double>(mantissa) / ExactPowersOfTen[fractionDigits];
+}
 
 /// Returns the result text of x: at most 15 significant digits (the 17-digit correctly rounded
 /// form rounded half away from zero), plain or exponent form, "-" for negative values. 0 of

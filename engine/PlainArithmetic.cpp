@@ -41,10 +41,6 @@ static_assert(Precedences[static_cast<std::size_t>(Kind::Power)] == 3 &&
 constexpr int Precedence(Kind op) { return Precedences[static_cast<std::size_t>(op)]; }
 constexpr bool IsSign(Kind kind) { return kind == Kind::Plus || kind == Kind::Minus; }
 
-// Exact powers of ten, for literals of at most 15 digits.
-constexpr std::array<double, 16> PowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 // Deeper lines are left to the full path, which has its own limit.
 constexpr int MaxDepth = 64;
 // Each open group holds at most one pending operator per precedence and one value more.
@@ -100,7 +96,7 @@ inline bool ReadNumber(const char16_t*& p, const char16_t* end, double& number) 
   const std::size_t digits = hasPoint ? length - 1 : length;
   if (digits == 0) return false;
   if (digits <= 15) {
-    number = static_cast<double>(mantissa) / PowersOfTen[fraction];
+    number = ShortDecimalValue(mantissa, fraction);
     return true;
   }
   const Converted<double> converted = TextToNumber(std::u16string_view(begin, length));
