@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/Conversions.h"
+#include "engine/Lexical.h"
 
 namespace numbrel {
 namespace {
@@ -13,18 +14,34 @@ namespace {
 // The characters of a plain arithmetic line; everything else sends the line to the full path.
 enum class Kind : std::uint8_t { Other, Space, Digit, Point, Plus, Minus, Times, Divide, Power, Open, Close };
 
+constexpr Kind KindOfDelimiter(Delimiter d) {
+  switch (d) {
+    case Delimiter::Plus: return Kind::Plus;
+    case Delimiter::Minus: return Kind::Minus;
+    case Delimiter::Times: return Kind::Times;
+    case Delimiter::Divide: return Kind::Divide;
+    case Delimiter::Power: return Kind::Power;
+    case Delimiter::Open: return Kind::Open;
+    case Delimiter::Close: return Kind::Close;
+    default: return Kind::Other;
+  }
+}
+
+// The character table and the delimiter list, in the form this reader switches on.
 constexpr std::array<Kind, 128> BuildKinds() {
   std::array<Kind, 128> kinds{};
-  kinds[' '] = Kind::Space;
-  for (char c = '0'; c <= '9'; ++c) kinds[static_cast<std::size_t>(c)] = Kind::Digit;
-  kinds['.'] = Kind::Point;
-  kinds['+'] = Kind::Plus;
-  kinds['-'] = Kind::Minus;
-  kinds['*'] = Kind::Times;
-  kinds['/'] = Kind::Divide;
-  kinds['^'] = Kind::Power;
-  kinds['('] = Kind::Open;
-  kinds[')'] = Kind::Close;
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    const std::uint8_t bits = lexclass::Table[c];
+    if ((bits & lexclass::Space) != 0) {
+      kinds[c] = Kind::Space;
+    } else if ((bits & lexclass::Digit) != 0) {
+      kinds[c] = Kind::Digit;
+    } else if ((bits & lexclass::Point) != 0) {
+      kinds[c] = Kind::Point;
+    } else {
+      kinds[c] = KindOfDelimiter(lexclass::Delimiters[c]);
+    }
+  }
   return kinds;
 }
 
@@ -136,7 +153,7 @@ bool Calculate(std::u16string_view text, std::int32_t approximateBit, double& va
     // An operand. At the start of the text or of a group a sign is the operator after an
     // implied "0", as the rewriting writes it.
     Kind kind = next();
-    if (IsSign(kind) && groupStart) {
+    if (kind != Kind::Other && TakesImpliedZero(*p, groupStart ? u'(' : u'0')) {
       if (valueCount == StackRoom || opCount == StackRoom) return false;
       values[valueCount++] = 0;
       ops[opCount++] = kind;

@@ -24,7 +24,7 @@ class TokenizerTest : public ::testing::Test {
  protected:
   // Reads tokens until none is left, or at most limit tokens.
   std::vector<Token> ReadAll(std::u16string text, int limit = 16) {
-    tokens.Load(std::move(text));
+    tokens.Swap(text);
     std::vector<Token> read;
     for (int i = 0; i < limit; ++i) {
       tokens.NextToken();
@@ -81,7 +81,8 @@ TEST_F(TokenizerTest, CreatesEachVariableOnceWhenFirstRead) {
 }
 
 TEST_F(TokenizerTest, RefusesAnUnrecognizedCharacterWithoutConsumingIt) {
-  tokens.Load(u"$5");
+  std::u16string text = u"$5";
+  tokens.Swap(text);
   for (int i = 0; i < 2; ++i) {
     tokens.NextToken();
     EXPECT_EQ(tokens.CurrentTokenType(), TokenType::None);
