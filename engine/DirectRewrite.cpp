@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/Lexical.h"
+#include "engine/NumberReading.h"
 #include "engine/Rewrite.h"
 
 namespace numbrel {
@@ -172,30 +173,15 @@ bool DirectRewriter::NameItem() {
 // A number: digits with at most one ".", or a scientific literal, then spaces at most.
 bool DirectRewriter::NumberItem() {
   const std::size_t begin = i_;
-  std::size_t end = begin;
-  std::size_t digits = 0;
-  std::size_t points = 0;
-  // The characters are written as they are read; only a plain number keeps them.
-  Room(text_.size() - begin);
-  char16_t* const number = out_.data() + write_;
-  for (; end < text_.size(); ++end) {
-    const char16_t c = text_[end];
-    const Kind kind = KindOf(c);
-    if (kind == Kind::Digit) {
-      ++digits;
-    } else if (kind == Kind::Point) {
-      ++points;
-    } else {
-      break;
-    }
-    number[end - begin] = c;
-  }
+  const DecimalRun run = ScanDecimalRun(text_.data() + begin, text_.data() + text_.size());
+  const std::size_t end = begin + run.Length;
   // A number glued to a group, and a number with several points or none, are errors.
-  if (lastDelimiter_ == u')' || digits == 0 || points > 1) return false;
+  if (lastDelimiter_ == u')' || run.Digits == 0 || CharAt(end) == u'.') return false;
   if (Lower(CharAt(end)) == u'e') return ScientificLiteral(begin, end);
   std::size_t next = end;
   if (!EndsItem(next) || CharAt(next) == u'(') return false;
-  write_ += end - begin;
+  Room(run.Length);
+  for (std::size_t k = begin; k < end; ++k) out_[write_++] = text_[k];
   previous_ = lastNonSpace_ = text_[end - 1];
   i_ = next;
   return true;

@@ -74,49 +74,12 @@ NumberForm ScanNumberForm(std::u16string_view text) {
   return form;
 }
 
-// Reads a short plain decimal exactly: with at most 15 digits the mantissa is an exact double,
-// and so is 10^k for k <= 22, so one division gives the correctly rounded value.
-bool TryConvertShort(std::u16string_view digits, double& value) {
-  if (digits.size() > 16) return false;
-  std::uint64_t mantissa = 0;
-  std::size_t count = 0;
-  std::size_t fraction = 0;
-  bool seenPoint = false;
-  for (const char16_t c : digits) {
-    if (c == u'.') {
-      seenPoint = true;
-      continue;
-    }
-    if (!IsAsciiDigit(c)) return false;
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - u'0');
-    ++count;
-    if (seenPoint) ++fraction;
-  }
-  if (count > 15) return false;
-  value = ShortDecimalValue(mantissa, fraction);
-  return true;
-}
-
-// Reads digits with at most one "." and from 1 to 15 digits, the form of nearly every literal,
-// in one scan: IsPlainDecimal and TryConvertShort at once. Returns false for any other text.
+// Reads text when it is a short plain decimal, the form of nearly every literal, and nothing
+// else. Returns false for any other text.
 bool TryReadShortDecimal(std::u16string_view text, double& value) {
-  if (text.empty() || text.size() > 16) return false;
-  std::uint64_t mantissa = 0;
-  std::size_t point = text.size();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned>(text[i]) - u'0';
-    if (digit < 10) {
-      mantissa = mantissa * 10 + digit;
-    } else if (text[i] == u'.' && point == text.size()) {
-      point = i;
-    } else {
-      return false;
-    }
-  }
-  const std::size_t count = point == text.size() ? text.size() : text.size() - 1;
-  if (count == 0 || count > 15) return false;
-  const std::size_t fraction = point == text.size() ? 0 : text.size() - point - 1;
-  value = ShortDecimalValue(mantissa, fraction);
+  const DecimalRun run = ScanDecimalRun(text.data(), text.data() + text.size());
+  if (run.Length != text.size() || !IsShortDecimal(run)) return false;
+  value = ShortDecimalValue(run);
   return true;
 }
 
@@ -125,7 +88,7 @@ Converted<double> ConvertForm(std::u16string_view text, const NumberForm& form) 
   std::size_t start = 0;
   if (text[0] == u'+' || text[0] == u'-') start = 1;
   const std::size_t length = form.Length - start;
-  if (double shortValue = 0; TryConvertShort(text.substr(start, length), shortValue)) {
+  if (double shortValue = 0; TryReadShortDecimal(text.substr(start, length), shortValue)) {
     return {form.Negative ? -shortValue : shortValue, ConversionStatus::Ok};
   }
   char small[128];
@@ -164,18 +127,8 @@ std::u16string_view TrimSpaces(std::u16string_view text) {
 // Returns true when text is digits with at most one "." and at least one digit, the form of
 // nearly every literal; such a text needs no general scan.
 bool IsPlainDecimal(std::u16string_view text) {
-  bool seenPoint = false;
-  bool seenDigit = false;
-  for (const char16_t c : text) {
-    if (IsAsciiDigit(c)) {
-      seenDigit = true;
-    } else if (c == u'.' && !seenPoint) {
-      seenPoint = true;
-    } else {
-      return false;
-    }
-  }
-  return seenDigit;
+  const DecimalRun run = ScanDecimalRun(text.data(), text.data() + text.size());
+  return run.Length == text.size() && run.Digits != 0;
 }
 
 }  // namespace

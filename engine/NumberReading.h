@@ -10,12 +10,48 @@
 
 namespace numbrel {
 
-/// Returns the value of a plain decimal literal of at most 15 digits, given its digits read as
-/// one integer (mantissa) and how many of them follow the point. Both operands of the division
-/// are exact, so its one rounding gives the correctly rounded value. Every reader of short
-/// literals goes through it, so that they agree to the bit.
-inline double ShortDecimalValue(std::uint64_t mantissa, std::size_t fractionDigits) {
-  return static_cast<double>(mantissa) / PowersOfTen[fractionDigits];
+/// What a scan of a run of digits with at most one "." found.
+struct DecimalRun {
+  std::size_t Length = 0;          ///< code units read: the digits and the point
+  std::size_t Digits = 0;
+  std::size_t FractionDigits = 0;  ///< digits after the point
+  std::uint64_t Mantissa = 0;      ///< the digits as one integer, exact up to 19 digits
+};
+
+/// The most digits whose literal ShortDecimalValue reads: every such mantissa and every power
+/// of ten divided by is an exact double.
+inline constexpr std::size_t MaxShortDigits = 15;
+
+/// Reads digits and at most one "." from first on; stops before any other character and
+/// before a second ".". The one scanner of plain decimals: the literal conversion, the quick
+/// lane and the one-pass rewrite all read with it, so that they agree to the bit.
+inline DecimalRun ScanDecimalRun(const char16_t* first, const char16_t* last) {
+  DecimalRun run;
+  const char16_t* p = first;
+  const char16_t* point = nullptr;
+  for (; p != last; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p) - u'0';
+    if (digit < 10) {
+      run.Mantissa = run.Mantissa * 10 + digit;
+      ++run.Digits;
+    } else if (*p == u'.' && point == nullptr) {
+      point = p;
+    } else {
+      break;
+    }
+  }
+  run.Length = static_cast<std::size_t>(p - first);
+  run.FractionDigits = point == nullptr ? 0 : static_cast<std::size_t>(p - point - 1);
+  return run;
+}
+
+/// Returns true when run is a literal of 1 to MaxShortDigits digits.
+constexpr bool IsShortDecimal(const DecimalRun& run) { return run.Digits != 0 && run.Digits <= MaxShortDigits; }
+
+/// Returns the value of a short run (IsShortDecimal). Both operands of the division are exact,
+/// so its one rounding gives the correctly rounded value.
+inline double ShortDecimalValue(const DecimalRun& run) {
+  return static_cast<double>(run.Mantissa) / PowersOfTen[run.FractionDigits];
 }
 
 /// Reads a number text: optional spaces, an optional sign, digits with at most one ".", at

@@ -85,38 +85,18 @@ static_assert(static_cast<int>(Kind::Divide) - static_cast<int>(Kind::Plus) == 3
               static_cast<int>(Kind::Minus) - static_cast<int>(Kind::Plus) == 1 &&
               static_cast<int>(Kind::Times) - static_cast<int>(Kind::Plus) == 2);
 
-// Reads the digits of a run from p on into mantissa; a mantissa of more than 15 digits is
-// not used, so its overflow does no harm.
-inline void ReadDigits(const char16_t*& p, const char16_t* end, std::uint64_t& mantissa) {
-  for (; p != end; ++p) {
-    const unsigned digit = static_cast<unsigned>(*p) - u'0';
-    if (digit >= 10) return;
-    mantissa = mantissa * 10 + digit;
-  }
-}
-
 // Reads digits with at most one "." and at least one digit from p on, as the literal
 // conversion reads them, and leaves p after them. Returns false for anything else.
 inline bool ReadNumber(const char16_t*& p, const char16_t* end, double& number) {
   const char16_t* const begin = p;
-  std::uint64_t mantissa = 0;
-  ReadDigits(p, end, mantissa);
-  std::size_t fraction = 0;
-  const bool hasPoint = p != end && *p == u'.';
-  if (hasPoint) {
-    const char16_t* const point = p++;
-    ReadDigits(p, end, mantissa);
-    fraction = static_cast<std::size_t>(p - point - 1);
-    if (p != end && *p == u'.') return false;
-  }
-  const auto length = static_cast<std::size_t>(p - begin);
-  const std::size_t digits = hasPoint ? length - 1 : length;
-  if (digits == 0) return false;
-  if (digits <= 15) {
-    number = ShortDecimalValue(mantissa, fraction);
+  const DecimalRun run = ScanDecimalRun(p, end);
+  p += run.Length;
+  if (run.Digits == 0 || (p != end && *p == u'.')) return false;
+  if (IsShortDecimal(run)) {
+    number = ShortDecimalValue(run);
     return true;
   }
-  const Converted<double> converted = TextToNumber(std::u16string_view(begin, length));
+  const Converted<double> converted = TextToNumber(std::u16string_view(begin, run.Length));
   number = converted.Value;
   return converted.Ok();
 }
