@@ -76,7 +76,8 @@ NumberForm ScanNumberForm(std::u16string_view text) {
 
 // Reads text when it is a short plain decimal, the form of nearly every literal, and nothing
 // else. Returns false for any other text.
-bool TryReadShortDecimal(std::u16string_view text, double& value) {
+inline bool TryReadShortDecimal(std::u16string_view text, double& value) {
+  if (text.size() > MaxShortDigits + 1) return false;
   const DecimalRun run = ScanDecimalRun(text.data(), text.data() + text.size());
   if (run.Length != text.size() || !IsShortDecimal(run)) return false;
   value = ShortDecimalValue(run);

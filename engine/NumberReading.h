@@ -26,22 +26,24 @@ inline constexpr std::size_t MaxShortDigits = 15;
 /// before a second ".". The one scanner of plain decimals: the literal conversion, the quick
 /// lane and the one-pass rewrite all read with it, so that they agree to the bit.
 inline DecimalRun ScanDecimalRun(const char16_t* first, const char16_t* last) {
-  DecimalRun run;
   const char16_t* p = first;
-  const char16_t* point = nullptr;
+  const char16_t* point = last;  // last: no point yet
+  std::uint64_t mantissa = 0;
   for (; p != last; ++p) {
     const unsigned digit = static_cast<unsigned>(*p) - u'0';
     if (digit < 10) {
-      run.Mantissa = run.Mantissa * 10 + digit;
-      ++run.Digits;
-    } else if (*p == u'.' && point == nullptr) {
-      point = p;
-    } else {
-      break;
+      mantissa = mantissa * 10 + digit;
+      continue;
     }
+    if (*p != u'.' || point != last) break;
+    point = p;
   }
+  DecimalRun run;
   run.Length = static_cast<std::size_t>(p - first);
-  run.FractionDigits = point == nullptr ? 0 : static_cast<std::size_t>(p - point - 1);
+  const bool hasPoint = point != last;
+  run.Digits = run.Length - (hasPoint ? 1 : 0);
+  run.FractionDigits = hasPoint ? static_cast<std::size_t>(p - point - 1) : 0;
+  run.Mantissa = mantissa;
   return run;
 }
 
