@@ -31,8 +31,9 @@ void ModalWatchdog::Check() {
   seen.ClassName = QString::fromLatin1(modal->metaObject()->className());
   seen.Title = modal->windowTitle();
   seen.Expected = !answers_.isEmpty();
-  const DialogAnswer answer = seen.Expected ? answers_.takeFirst() : DialogAnswer{false, {}};
-  Answer(*modal, answer, seen);
+  const Pending pending = seen.Expected ? answers_.takeFirst() : Pending{{false, {}}, {}};
+  if (pending.WhileShown) pending.WhileShown();
+  Answer(*modal, pending.Answer, seen);
   seen_.append(seen);
 }
 
