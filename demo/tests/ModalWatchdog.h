@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -28,6 +29,8 @@ struct SeenDialog {
   QString InitialInput;
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons Buttons;
+  /// The texts of the dialog's push buttons, in the order they were made.
+  QStringList ButtonTexts;
   /// False when no answer was left for the dialog and the watchdog closed it.
   bool Expected = true;
 };
