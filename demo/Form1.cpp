@@ -277,18 +277,16 @@ void Form1::EvaluateAllLines() {
   numbrel1_->ClearVarList();
   QPlainTextEdit& editor = *textBoxes_.Text1;
   const QStringList lines = SplitEditorLines(EditorText(editor));
-  {
-    EditorOutput output(editor);
-    for (QString line : lines) {
-      if (TrimSpaces(line).isEmpty()) {
-        output.Append(QString(EditorLineBreak));
-        continue;
-      }
-      line = StripEarlierResult(line);
-      if (HoldsNothingToEvaluate(line)) continue;
-      const QString result = numbrel1_->GetExpressionValue(line);
-      output.Append(ResultLine(line, result) + EditorLineBreak);
+  EditorOutput output(editor);
+  for (QString line : lines) {
+    if (TrimSpaces(line).isEmpty()) {
+      output.Append(QString(EditorLineBreak));
+      continue;
     }
+    line = StripEarlierResult(line);
+    if (HoldsNothingToEvaluate(line)) continue;
+    const QString result = numbrel1_->GetExpressionValue(line);
+    output.Append(ResultLine(line, result) + EditorLineBreak);
   }
   textBoxes_.textVar->setPlainText(ToDisplayText(numbrel1_->VarsList()));
 }
