@@ -26,8 +26,8 @@
  * - An interface pointer stored through an out-parameter carries one reference, which the
  *   caller gives back with Release. An interface passed in is borrowed for the call; a callee
  *   that keeps it takes its own reference with AddRef.
- * - Out-parameters are overwritten without being read; on failure they hold null, zero or an
- *   empty variant unless the function says otherwise.
+ * - Out-parameters are overwritten without being read. After a failure the caller owns nothing
+ *   new: interface and text out-parameters hold null, and a result variant is empty.
  * No function of the runtime lets a C++ exception out; failures are statuses.
  *
  * Component files are shared libraries that export the entry points named under "Entry points".
