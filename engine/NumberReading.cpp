@@ -74,16 +74,6 @@ NumberForm ScanNumberForm(std::u16string_view text) {
   return form;
 }
 
-// Reads text when it is a short plain decimal, the form of nearly every literal, and nothing
-// else. Returns false for any other text.
-inline bool TryReadShortDecimal(std::u16string_view text, double& value) {
-  if (text.size() > MaxShortDigits + 1) return false;
-  const DecimalRun run = ScanDecimalRun(text.data(), text.data() + text.size());
-  if (run.Length != text.size() || !IsShortDecimal(run)) return false;
-  value = ShortDecimalValue(run);
-  return true;
-}
-
 // Converts a scanned number form; the form is known to be well made.
 Converted<double> ConvertForm(std::u16string_view text, const NumberForm& form) {
   std::size_t start = 0;

@@ -56,6 +56,17 @@ inline double ShortDecimalValue(const DecimalRun& run) {
   return static_cast<double>(run.Mantissa) / PowersOfTen[run.FractionDigits];
 }
 
+/// Reads text when it is a short plain decimal (digits with at most one "." and 1 to
+/// MaxShortDigits digits, the form of nearly every literal) into value; returns false, leaving
+/// value alone, for any other text.
+inline bool TryReadShortDecimal(std::u16string_view text, double& value) {
+  if (text.size() > MaxShortDigits + 1) return false;
+  const DecimalRun run = ScanDecimalRun(text.data(), text.data() + text.size());
+  if (run.Length != text.size() || !IsShortDecimal(run)) return false;
+  value = ShortDecimalValue(run);
+  return true;
+}
+
 /// Reads a number text: optional spaces, an optional sign, digits with at most one ".", at
 /// least one digit, an optional exponent ("E" or "e", optional sign, digits), optional spaces.
 /// Returns the nearest double; Overflow beyond the double range (the value is then the infinity
