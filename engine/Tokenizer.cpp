@@ -14,10 +14,6 @@ void Tokenizer::Swap(std::u16string& text) {
   delimiter_ = Delimiter::None;
 }
 
-std::u16string_view Tokenizer::RemainingText() const {
-  return std::u16string_view(text_).substr(position_);
-}
-
 void Tokenizer::NextToken() {
   type_ = TokenType::None;
   delimiter_ = Delimiter::None;

@@ -38,8 +38,6 @@ class Tokenizer {
   std::size_t CurrentVariable() const { return variableIndex_; }
   /// The position just after the current token.
   std::size_t Position() const { return position_; }
-  /// Returns the part of the text not read yet.
-  std::u16string_view RemainingText() const;
 
  private:
   void ReadDelimiter(Delimiter single);

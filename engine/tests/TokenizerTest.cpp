@@ -87,7 +87,7 @@ TEST_F(TokenizerTest, RefusesAnUnrecognizedCharacterWithoutConsumingIt) {
     tokens.NextToken();
     EXPECT_EQ(tokens.CurrentTokenType(), TokenType::None);
     EXPECT_EQ(tokens.CurrentToken(), u"");
-    EXPECT_EQ(tokens.RemainingText(), u"$5");
+    EXPECT_EQ(tokens.Position(), 0u);  // "$5" is still unread
   }
   EXPECT_EQ(sink.Codes, (std::vector{EvalErrorCode::UnrecognizedCharacter,
                                      EvalErrorCode::UnrecognizedCharacter}));
