@@ -26,25 +26,22 @@ inline constexpr std::size_t MaxShortDigits = 15;
 /// before a second ".". The one scanner of plain decimals: the literal conversion, the quick
 /// lane and the one-pass rewrite all read with it, so that they agree to the bit.
 inline DecimalRun ScanDecimalRun(const char16_t* first, const char16_t* last) {
-  const char16_t* p = first;
-  const char16_t* point = last;  // last: no point yet
+  const auto size = static_cast<std::size_t>(last - first);
+  std::size_t point = size;  // size: no point yet
+  std::size_t i = 0;
   std::uint64_t mantissa = 0;
-  for (; p != last; ++p) {
-    const unsigned digit = static_cast<unsigned>(*p) - u'0';
+  for (; i < size; ++i) {
+    const unsigned digit = static_cast<unsigned>(first[i]) - u'0';
     if (digit < 10) {
       mantissa = mantissa * 10 + digit;
-      continue;
+    } else if (first[i] == u'.' && point == size) {
+      point = i;
+    } else {
+      break;
     }
-    if (*p != u'.' || point != last) break;
-    point = p;
   }
-  DecimalRun run;
-  run.Length = static_cast<std::size_t>(p - first);
-  const bool hasPoint = point != last;
-  run.Digits = run.Length - (hasPoint ? 1 : 0);
-  run.FractionDigits = hasPoint ? static_cast<std::size_t>(p - point - 1) : 0;
-  run.Mantissa = mantissa;
-  return run;
+  const bool hasPoint = point != size;
+  return {i, hasPoint ? i - 1 : i, hasPoint ? i - point - 1 : 0, mantissa};
 }
 
 /// Returns true when run is a literal of 1 to MaxShortDigits digits.

@@ -133,7 +133,7 @@ bool Calculate(std::u16string_view text, std::int32_t approximateBit, double& va
     // An operand. At the start of the text or of a group a sign is the operator after an
     // implied "0", as the rewriting writes it.
     Kind kind = next();
-    if (kind != Kind::Other && TakesImpliedZero(*p, groupStart ? u'(' : u'0')) {
+    if (groupStart && kind != Kind::Other && TakesImpliedZero(*p, u'(')) {
       if (valueCount == StackRoom || opCount == StackRoom) return false;
       values[valueCount++] = 0;
       ops[opCount++] = kind;
