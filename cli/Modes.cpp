@@ -1,6 +1,7 @@
 #include "cli/Modes.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -38,6 +39,17 @@ int CheckReadable(std::FILE* stream) {
   return 0;
 }
 
+// Returns 0 when file names something that can be opened for reading and is no folder,
+// otherwise the errno value that says why not. Nothing is opened: opening a FIFO would wait
+// for its writer, and closing it again would lose what the writer sent.
+int CheckReadableName(const std::string& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (::access(file.c_str(), R_OK) != 0) return errno;
+  return 0;
+}
+
 // Opens one file for reading; reports and returns false when it cannot be read.
 bool OpenInput(const std::string& file, SheetInput& input, std::FILE* diagnostics) {
   if (file == "-") {
@@ -53,13 +65,16 @@ bool OpenInput(const std::string& file, SheetInput& input, std::FILE* diagnostic
   return error == 0;
 }
 
-// Checks that every file can be opened for reading before anything is evaluated, so that a
-// missing file is reported before any output. Each is closed again at once: the files are
-// opened one at a time when their turn comes, whatever their number.
+// Checks that every file can be read before anything is evaluated, so that a missing file is
+// reported before any output. The files are opened one at a time when their turn comes,
+// whatever their number.
 bool CheckInputs(std::span<const std::string> files, std::FILE* diagnostics) {
   for (const std::string& file : files) {
-    SheetInput probe;
-    if (!OpenInput(file, probe, diagnostics)) return false;
+    if (file == "-") continue;
+    if (const int error = CheckReadableName(file); error != 0) {
+      ReportError(diagnostics, file + ": " + Describe(error));
+      return false;
+    }
   }
   return true;
 }

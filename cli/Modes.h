@@ -33,8 +33,8 @@ void ReportError(std::FILE* diagnostics, std::string_view message);
 /// Evaluates the sheets named by files in order (standard input for "-" and when files is
 /// empty) with one engine whose variables carry from line to line and from file to file, and
 /// writes every output line; then, when showVars is set, the variable listing. All files are
-/// opened first, so that a missing or unreadable one ends the run before any output. A line
-/// with a NUL byte or invalid UTF-8 and a read error end the run at that line with Failure,
+/// checked first, without being opened (a FIFO loses nothing), so that a missing or unreadable
+/// one ends the run before any output. A line with a NUL byte or invalid UTF-8 and a read error end the run at that line with Failure,
 /// naming the file and line; the lines before it stay written.
 ExitStatus RunSheets(EngineState& engine, std::span<const std::string> files, bool showVars,
                      const Streams& streams);

@@ -183,6 +183,25 @@ TEST_F(ToolTest, FilesThatCannotBeOpenedStopTheRunBeforeAnyOutput) {
   }
 }
 
+TEST_F(ToolTest, ANamedPipeGivenAsFileLosesNothing) {
+  // The first sheet is long enough that the pipe's writer is done and gone before its turn.
+  std::string sheet;
+  std::string expected;
+  for (int i = 0; i < 100000; ++i) sheet += "2+3\n";
+  for (int i = 0; i < 100000; ++i) expected += "2+3" + Separator + "5\n";
+  const std::string five = WriteFile("five.txt", sheet);
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The timeout ends a run that would wait for ever for a writer.
+  const RunResult result =
+      RunShell("(printf '1+1\\n' >'" + fifo + "') & timeout 10 '" NUMBREL_PROGRAM "' '" + five +
+                   "' '" + fifo + "'; s=$?; wait; exit $s",
+               "");
+  EXPECT_EQ(result.Out, expected + "1+1" + Separator + "2\n");
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Status, 0);
+}
+
 TEST_F(ToolTest, TakesMoreFilesThanItMayHoldOpen) {
   std::string names;
   std::string expected;
