@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "cli/Settings.h"
 #include "cli/Text.h"
 #include "engine/Conversions.h"
+#include "engine/SettingTable.h"
 
 #ifndef NUMBREL_VERSION
 #error "NUMBREL_VERSION must name the product version"
@@ -67,23 +67,29 @@ std::string StoreText(std::vector<std::string>& list, std::string_view value,
   return "";
 }
 
+// The one wording of a setting's value that cannot be read, behind the option and the value
+// that gave it (a value that is no text is not repeated).
+std::string SettingProblem(Setting setting, std::string_view value) {
+  const std::string shown = IsValidUtf8(value) ? " '" + std::string(value) + "'" : "";
+  return "--" + std::string(InfoOf(setting).Option) + shown + ": " +
+         std::string(InfoOf(setting).Problem);
+}
+
 std::string StoreCaption(Options& options, std::string_view value) {
   std::u16string caption;
-  if (!TryFromUtf8(value, caption)) return "--caption: the caption is not valid UTF-8";
+  if (!TryFromUtf8(value, caption)) return SettingProblem(Setting::ErrorWindowCaption, value);
   options.ErrorWindowCaption = std::move(caption);
   return "";
 }
 
 std::string StoreApproximateBit(Options& options, std::string_view value) {
   options.ApproximateBit = ParseInt32(value);
-  if (options.ApproximateBit) return "";
-  return "--approximate-bit: '" + std::string(value) + "' is not a 32-bit integer";
+  return options.ApproximateBit ? "" : SettingProblem(Setting::ApproximateBit, value);
 }
 
 std::string StoreErrorShow(Options& options, std::string_view value) {
   options.ErrorShowEnabled = ParseSwitch(value);
-  if (options.ErrorShowEnabled) return "";
-  return "--error-show: '" + std::string(value) + "' is neither on nor off";
+  return options.ErrorShowEnabled ? "" : SettingProblem(Setting::ErrorShowEnabled, value);
 }
 
 // Records one option; returns what is wrong with its value, or the empty text.
