@@ -30,7 +30,7 @@ class LineReader {
   bool Failed() const { return error_ != 0; }
   int Error() const { return error_; }
   /// Returns the 1-based number of the line last read, 0 before the first.
-  std::size_t LineNumber() const { return lineNumber_; }
+  const std::size_t& LineNumber() const { return lineNumber_; }
 
  private:
   // Finds the LF that ends the next line among the bytes held but not yet scanned.

@@ -107,6 +107,10 @@ void ReportBadLine(const Streams& streams, const SheetInput& input, std::size_t 
 // error, both reported.
 bool RunInput(EngineState& engine, SheetInput& input, const Streams& streams, bool& anyFailed) {
   LineReader reader(::fileno(input.Stream));
+  const std::size_t& lineNumber = reader.LineNumber();
+  if (streams.Boxes != nullptr) {
+    streams.Boxes->SetPlace((input.Stream == stdin ? std::string("-") : input.Name) + ":", &lineNumber);
+  }
   std::string_view bytes;
   std::u16string line;
   std::u16string result;  // its room serves line after line
@@ -121,6 +125,7 @@ bool RunInput(EngineState& engine, SheetInput& input, const Streams& streams, bo
     anyFailed = anyFailed || sheetLine.Failed;
     WriteSheetLine(streams.Results, sheetLine, line, result);
   }
+  if (streams.Boxes != nullptr) streams.Boxes->SetPlace("", nullptr);
   if (reader.Failed()) {
     ReportError(streams.Diagnostics, input.Name + ": " + Describe(reader.Error()));
   }
@@ -163,12 +168,16 @@ ExitStatus RunSheets(EngineState& engine, std::span<const std::string> files, bo
 ExitStatus RunExpressions(EngineState& engine, std::span<const std::string> expressions,
                           bool showVars, const Streams& streams) {
   bool anyFailed = false;
+  std::size_t position = 0;
+  if (streams.Boxes != nullptr) streams.Boxes->SetPlace("-e ", &position);
   for (const std::string& expression : expressions) {
+    ++position;
     std::string exp = expression;
     const std::string result = engine.GetExpressionValue(exp);
     anyFailed = anyFailed || engine.ErrorCaptured();
     if (!streams.Results.WriteLine(result)) break;
   }
+  if (streams.Boxes != nullptr) streams.Boxes->SetPlace("", nullptr);
   if (showVars) WriteVars(engine, streams.Results);
   return FinishRun(StatusOf(anyFailed), streams);
 }

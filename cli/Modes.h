@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/Output.h"
+#include "cli/Presenters.h"
 #include "engine/EngineState.h"
 
 namespace numbrel::cli {
@@ -22,9 +23,12 @@ enum class ExitStatus : int {
 };
 
 /// Where a run writes: results to Results, diagnostics (prefixed "numbrel: ") to Diagnostics.
+/// Boxes, when not null, is the presenter of the engine's message boxes, told the place (file
+/// and line, or -e and position) of each evaluation.
 struct Streams {
   Output& Results;
   std::FILE* Diagnostics;
+  StreamPresenter* Boxes = nullptr;
 };
 
 /// Writes "numbrel: " + message + LF to diagnostics.

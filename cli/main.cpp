@@ -66,5 +66,6 @@ int RunMain(int argc, char** argv) {
   numbrel::cli::StreamPresenter presenter(stderr, &results);
   numbrel::EngineState engine(&numbrel::StandardFunctions(), &presenter);
   numbrel::cli::ApplySettings(options, engine);
-  return static_cast<int>(Run(engine, options, streams));
+  const numbrel::cli::Streams placed{results, stderr, &presenter};
+  return static_cast<int>(Run(engine, options, placed));
 }

@@ -127,17 +127,39 @@ TEST_F(ToolTest, ErrorLinesGiveStatusOneAndTheMessageOnStandardError) {
   const RunResult shown = Run("", "1x=9.5\n1+1\n");
   EXPECT_EQ(shown.Out, "1x=9.5" + Separator + "Error\n1+1" + Separator + "2\n");
   EXPECT_EQ(shown.Err,
-            "[云舟表达式求值控件]发现错误：("
+            "-:1: [云舟表达式求值控件]发现错误：("
             "\n错误号：4\n错误信息：发现未定义过的函数或变量的标识符错误!\n");
   EXPECT_EQ(shown.Status, 1);
   const RunResult captioned = Run("--caption=' ' --approximate-bit 1", "1/0\n2/3\n");
   EXPECT_EQ(captioned.Out, "1/0" + Separator + "Error\n2/3" + Separator + "0.7\n");
   EXPECT_EQ(captioned.Err,
-            "云舟表达式求值控件发现错误：(\n错误号：5\n错误信息：函数自变量参数(或运算符的操作数)"
+            "-:1: 云舟表达式求值控件发现错误：(\n错误号：5\n错误信息：函数自变量参数(或运算符的操作数)"
             "无效或错误!\n");
   const RunResult quiet = Run("--error-show=off", "pi=3\n");
   EXPECT_EQ(quiet.Err, "");
   EXPECT_EQ(quiet.Status, 1);
+}
+
+TEST_F(ToolTest, EachMessageSaysWhereItsErrorArose) {
+  const std::string box = "[云舟表达式求值控件]发现错误：(\n错误号：5\n错误信息：函数自变量参数(或运算符的操作数)"
+                          "无效或错误!\n";
+  const std::string first = WriteFile("first.txt", "1/0\n\n\t\n1/0\n");
+  const std::string second = WriteFile("second.txt", "2\r\n1/0\n");
+  const struct {
+    std::string Args;
+    std::string Input;
+    std::string Err;
+  } cases[] = {
+      {"'" + first + "' - '" + second + "'", "1\n1/0\n",
+       first + ":1: " + box + first + ":4: " + box + "-:2: " + box + second + ":2: " + box},
+      {"-e 1 -e 1/0 -e 2 -e 1/0", "", "-e 2: " + box + "-e 4: " + box},
+  };
+  for (const auto& [args, input, err] : cases) {
+    SCOPED_TRACE(args);
+    const RunResult result = Run(args, input);
+    EXPECT_EQ(result.Err, err);
+    EXPECT_EQ(result.Status, 1);
+  }
 }
 
 TEST_F(ToolTest, ExpressionsPrintOnlyTheirResults) {
