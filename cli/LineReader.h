@@ -29,6 +29,8 @@ class LineReader {
   /// Returns true when reading failed; Error() then holds the errno value.
   bool Failed() const { return error_ != 0; }
   int Error() const { return error_; }
+  /// Returns true when the line last read ended with CR LF.
+  bool EndedByCrLf() const { return crLf_; }
   /// Returns the 1-based number of the line last read, 0 before the first.
   const std::size_t& LineNumber() const { return lineNumber_; }
 
@@ -51,6 +53,7 @@ class LineReader {
   std::size_t scanned_ = 0;  // the bytes from start_ up to here hold no LF
   std::size_t end_ = 0;      // the end of the bytes read
   bool atEnd_ = false;
+  bool crLf_ = false;
   std::size_t lineNumber_ = 0;
   int error_ = 0;
 };

@@ -83,16 +83,20 @@ std::string_view CheckMessage(LineCheck check) {
   return check == LineCheck::Binary ? "binary input (NUL byte)" : "malformed UTF-8";
 }
 
-// Writes the output line of an input line, if it has one.
+// Writes the output line of an input line, if it has one, ended as the input line was.
 void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view line,
-                    std::u16string_view result) {
+                    std::u16string_view result, bool crLf) {
   if (sheetLine.Kind == SheetLineKind::Vanished) return;
   if (sheetLine.Kind == SheetLineKind::Evaluated) {
     results.Put(line);
     results.Put(ResultSeparatorUtf8);
     results.Put(result);
   }
-  results.EndLine();
+  if (crLf) {
+    results.EndLineWithCrLf();
+  } else {
+    results.EndLine();
+  }
 }
 
 // Reports a line that is no text, naming its input and number, and that the run stopped there.
@@ -123,7 +127,7 @@ bool RunInput(EngineState& engine, SheetInput& input, const Streams& streams, bo
     const SheetLine sheetLine =
         EvaluateSheetLine(engine, line, result, check == LineCheck::Ascii);
     anyFailed = anyFailed || sheetLine.Failed;
-    WriteSheetLine(streams.Results, sheetLine, line, result);
+    WriteSheetLine(streams.Results, sheetLine, line, result, reader.EndedByCrLf());
   }
   if (streams.Boxes != nullptr) streams.Boxes->SetPlace("", nullptr);
   if (reader.Failed()) {

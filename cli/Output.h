@@ -63,6 +63,11 @@ class Output {
     Put(std::string_view("\n", 1));
     return Settle();
   }
+  /// Ends the line being built with CR LF and writes it, as EndLine does.
+  bool EndLineWithCrLf() {
+    Put(std::string_view("\r\n", 2));
+    return Settle();
+  }
 
   /// Hands the buffered text to the system; returns false on failure.
   bool Flush();

@@ -75,8 +75,10 @@ class ToolTest : public ::testing::Test {
 };
 
 TEST_F(ToolTest, EvaluatesASheetFromAFileOrStandardInput) {
-  const std::string sheet = "\xEF\xBB\xBFsin(PI/2)\r\na=5 '为变量赋值\n\n   \n\t\n'abc\n２*３\na*2";
-  const std::string expected = "sin(PI/2)" + Separator + "1\n" + "a=5 " + Separator + "5\n\n\n" +
+  // Each output line ends as its input line did; a line that vanishes takes its end along.
+  const std::string sheet =
+      "\xEF\xBB\xBFsin(PI/2)\r\na=5 '为变量赋值\n\r\n   \n\t\r\n'abc\n２*３\na*2";
+  const std::string expected = "sin(PI/2)" + Separator + "1\r\n" + "a=5 " + Separator + "5\n\r\n\n" +
                                "'abc" + Separator + "Numbrel Note Line\n" + "2*3" + Separator +
                                "6\n" + "a*2" + Separator + "10\n";
   const RunResult fromFile = Run("-q '" + WriteFile("sheet.txt", sheet) + "'");
@@ -103,8 +105,9 @@ TEST_F(ToolTest, EvaluatesASheetOfManyBlocksFromAFileOrAPipe) {
     } else if (i % 11 == 0) {
       line += Separator + "999";
     }
-    sheet += line + (i % 2 == 0 ? "\r\n" : "\n");
-    expected += output + "\n";
+    const std::string end = i % 2 == 0 ? "\r\n" : "\n";
+    sheet += line + end;
+    expected += output + end;
   }
   const std::string file = WriteFile("many-blocks.txt", sheet);
   const RunResult fromFile = Run("'" + file + "'");
