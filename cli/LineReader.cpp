@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/Interrupt.h"
 #include "cli/Text.h"
 #include "engine/Conversions.h"
 
@@ -60,8 +61,11 @@ bool LineReader::Fill() {
   ssize_t count = 0;
   do {
     count = ::read(descriptor_, buffer_.get() + end_, capacity_ - end_);
-  } while (count < 0 && errno == EINTR);
-  if (count < 0) error_ = errno != 0 ? errno : EIO;
+  } while (count < 0 && errno == EINTR && InterruptArrived == 0);
+  // An interrupted read ends the stream: what was read before it is handed out.
+  const bool interrupted = count < 0 && errno == EINTR;
+  if (count < 0 && !interrupted) error_ = errno != 0 ? errno : EIO;
+  if (interrupted) count = 0;
   atEnd_ = count == 0;
   if (count <= 0) return false;
   end_ += static_cast<std::size_t>(count);

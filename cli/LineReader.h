@@ -24,7 +24,8 @@ class LineReader {
   explicit LineReader(int descriptor);
 
   /// Reads the next line into line, valid until the next call. Returns false at the end of the
-  /// stream or on a read error (then Failed() is true).
+  /// stream or on a read error (then Failed() is true); a read interrupted once InterruptArrived
+  /// is set counts as the end.
   bool Next(std::string_view& line);
   /// Returns true when reading failed; Error() then holds the errno value.
   bool Failed() const { return error_ != 0; }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "cli/Interrupt.h"
 #include "cli/JsonProtocol.h"
 #include "cli/LineReader.h"
 #include "cli/SheetLine.h"
@@ -118,7 +119,7 @@ bool RunInput(EngineState& engine, SheetInput& input, const Streams& streams, bo
   std::string_view bytes;
   std::u16string line;
   std::u16string result;  // its room serves line after line
-  while (!streams.Results.Failed() && reader.Next(bytes)) {
+  while (!streams.Results.Failed() && InterruptArrived == 0 && reader.Next(bytes)) {
     const LineCheck check = DecodeSheetLine(bytes, line);
     if (!IsText(check)) {
       ReportBadLine(streams, input, reader.LineNumber(), check);
@@ -159,11 +160,13 @@ ExitStatus RunSheets(EngineState& engine, std::span<const std::string> files, bo
   const std::span<const std::string> names = files.empty() ? std::span(standardInput) : files;
   engine.ClearVarList();
   bool anyFailed = false;
+  CatchInterrupt();
   for (const std::string& name : names) {
     SheetInput input;
     if (!OpenInput(name, input, streams.Diagnostics) || !RunInput(engine, input, streams, anyFailed)) {
       return FinishRun(ExitStatus::Failure, streams);
     }
+    if (InterruptArrived != 0) return FinishRun(ExitStatus::Interrupted, streams);
   }
   if (showVars) WriteVars(engine, streams.Results);
   return FinishRun(StatusOf(anyFailed), streams);

@@ -20,6 +20,8 @@ enum class ExitStatus : int {
   EvaluationError = 1,
   /// A usage error, or input that could not be read or decoded, or output that failed.
   Failure = 2,
+  /// Ctrl-C ended a sheet run; the results computed before it were written.
+  Interrupted = 130,
 };
 
 /// Where a run writes: results to Results, diagnostics (prefixed "numbrel: ") to Diagnostics.

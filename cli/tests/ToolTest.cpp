@@ -227,6 +227,17 @@ TEST_F(ToolTest, ANamedPipeGivenAsFileLosesNothing) {
   EXPECT_EQ(result.Status, 0);
 }
 
+TEST_F(ToolTest, CtrlCWritesTheResultsComputedSoFarAndEndsWithStatus130) {
+  // The sheet's writer pauses after two lines; the interrupt arrives while the tool waits, with
+  // both results still in its block buffer.
+  const RunResult result = RunShell(
+      "{ printf '1+1\\n2+2\\n'; sleep 3; printf '3+3\\n'; } | '" NUMBREL_PROGRAM
+      "' >'" + Path("out.txt") + "' & pid=$!; sleep 0.5; kill -INT $pid; wait $pid",
+      "");
+  EXPECT_EQ(ReadFile(Path("out.txt")), "1+1" + Separator + "2\n2+2" + Separator + "4\n");
+  EXPECT_EQ(result.Status, 130);
+}
+
 TEST_F(ToolTest, TakesMoreFilesThanItMayHoldOpen) {
   std::string names;
   std::string expected;
