@@ -19,6 +19,11 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 LineReader::LineReader(int descriptor)
     : descriptor_(descriptor), buffer_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
 
+LineReader::LineReader(DecodingReader& decoder)
+    : descriptor_(-1),
+      decoder_(&decoder),
+      buffer_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
+
 bool LineReader::Next(std::string_view& line) {
   std::size_t lineEnd = 0;
   if (!FindLf(lineEnd) && !ReadToLineEnd(lineEnd)) return false;
@@ -60,7 +65,9 @@ bool LineReader::Fill() {
   MakeRoom();
   ssize_t count = 0;
   do {
-    count = ::read(descriptor_, buffer_.get() + end_, capacity_ - end_);
+    char* const room = buffer_.get() + end_;
+    count = decoder_ != nullptr ? decoder_->Read(room, capacity_ - end_)
+                                : ::read(descriptor_, room, capacity_ - end_);
   } while (count < 0 && errno == EINTR && InterruptArrived == 0);
   // An interrupted read ends the stream: what was read before it is handed out.
   const bool interrupted = count < 0 && errno == EINTR;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/Encoding.h"
+
 namespace numbrel::cli {
 
 /// Splits a stream into lines. A line ends at LF; a CR right before the LF is dropped, any
@@ -22,6 +24,8 @@ class LineReader {
   static constexpr std::size_t BlockSize = 64 * 1024;
 
   explicit LineReader(int descriptor);
+  /// Reads the UTF-8 text that decoder makes of its stream; decoder is not owned.
+  explicit LineReader(DecodingReader& decoder);
 
   /// Reads the next line into line, valid until the next call. Returns false at the end of the
   /// stream or on a read error (then Failed() is true); a read interrupted once InterruptArrived
@@ -48,6 +52,7 @@ class LineReader {
   void MakeRoom();
 
   int descriptor_;
+  DecodingReader* decoder_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = BlockSize;
   std::size_t start_ = 0;    // the first byte not handed out

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "cli/Encoding.h"
 #include "cli/Interrupt.h"
 #include "cli/JsonProtocol.h"
 #include "cli/LineReader.h"
@@ -100,29 +102,43 @@ void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view li
   }
 }
 
-// Reports a line that is no text, naming its input and number, and that the run stopped there.
+// The encoding a sheet that is no UTF-8 most likely is in: what Chinese Windows systems write.
+const std::string HintedEncoding = "GBK";
+
+// Reports a line that is no text, naming its input and number, and that the run stopped there;
+// a line that reads as GBK gets the hint to say so.
 void ReportBadLine(const Streams& streams, const SheetInput& input, std::size_t lineNumber,
-                   LineCheck check) {
-  ReportError(streams.Diagnostics, input.Name + ":" + std::to_string(lineNumber) + ": " +
-                                       std::string(CheckMessage(check)) + "; stopped");
+                   LineCheck check, std::string_view bytes) {
+  std::string message = input.Name + ":" + std::to_string(lineNumber) + ": " +
+                        std::string(CheckMessage(check)) + "; stopped";
+  if (check == LineCheck::MalformedUtf8 && ReadsAs(bytes, HintedEncoding)) {
+    message += " (try --encoding " + HintedEncoding + ")";
+  }
+  ReportError(streams.Diagnostics, message);
 }
 
-// Evaluates the lines of one input until its end or until the results cannot be written.
-// Returns false when the run must stop with Failure: a line that cannot be decoded, or a read
-// error, both reported.
-bool RunInput(EngineState& engine, SheetInput& input, const Streams& streams, bool& anyFailed) {
-  LineReader reader(::fileno(input.Stream));
-  const std::size_t& lineNumber = reader.LineNumber();
-  if (streams.Boxes != nullptr) {
-    streams.Boxes->SetPlace((input.Stream == stdin ? std::string("-") : input.Name) + ":", &lineNumber);
+// Reports a read error; for bytes that are no text in the sheet's encoding, the line they
+// stand in.
+void ReportReadError(const Streams& streams, const SheetInput& input, const LineReader& reader,
+                     const std::string& encoding) {
+  if (reader.Error() == EILSEQ && !encoding.empty()) {
+    ReportError(streams.Diagnostics, input.Name + ":" + std::to_string(reader.LineNumber() + 1) +
+                                         ": not valid " + encoding + "; stopped");
+  } else {
+    ReportError(streams.Diagnostics, input.Name + ": " + Describe(reader.Error()));
   }
+}
+
+// Evaluates the lines of a reader until its end or until the results cannot be written.
+bool RunLines(EngineState& engine, LineReader& reader, const SheetInput& input,
+              const Streams& streams, bool& anyFailed) {
   std::string_view bytes;
   std::u16string line;
   std::u16string result;  // its room serves line after line
   while (!streams.Results.Failed() && InterruptArrived == 0 && reader.Next(bytes)) {
     const LineCheck check = DecodeSheetLine(bytes, line);
     if (!IsText(check)) {
-      ReportBadLine(streams, input, reader.LineNumber(), check);
+      ReportBadLine(streams, input, reader.LineNumber(), check, bytes);
       return false;
     }
     const SheetLine sheetLine =
@@ -130,11 +146,25 @@ bool RunInput(EngineState& engine, SheetInput& input, const Streams& streams, bo
     anyFailed = anyFailed || sheetLine.Failed;
     WriteSheetLine(streams.Results, sheetLine, line, result, reader.EndedByCrLf());
   }
-  if (streams.Boxes != nullptr) streams.Boxes->SetPlace("", nullptr);
-  if (reader.Failed()) {
-    ReportError(streams.Diagnostics, input.Name + ": " + Describe(reader.Error()));
+  return true;
+}
+
+// Evaluates the lines of one input, read in encoding (UTF-8 when empty), until its end or until
+// the results cannot be written. Returns false when the run must stop with Failure: a line
+// that cannot be decoded, or a read error, both reported.
+bool RunInput(EngineState& engine, SheetInput& input, const std::string& encoding,
+              const Streams& streams, bool& anyFailed) {
+  std::optional<DecodingReader> decoder;
+  if (!encoding.empty()) decoder.emplace(::fileno(input.Stream), encoding);
+  LineReader reader = decoder ? LineReader(*decoder) : LineReader(::fileno(input.Stream));
+  if (streams.Boxes != nullptr) {
+    streams.Boxes->SetPlace((input.Stream == stdin ? std::string("-") : input.Name) + ":",
+                            &reader.LineNumber());
   }
-  return !reader.Failed();
+  const bool goOn = RunLines(engine, reader, input, streams, anyFailed);
+  if (streams.Boxes != nullptr) streams.Boxes->SetPlace("", nullptr);
+  if (goOn && reader.Failed()) ReportReadError(streams, input, reader, encoding);
+  return goOn && !reader.Failed();
 }
 
 ExitStatus StatusOf(bool anyFailed) {
@@ -154,7 +184,7 @@ void ReportError(std::FILE* diagnostics, std::string_view message) {
 }
 
 ExitStatus RunSheets(EngineState& engine, std::span<const std::string> files, bool showVars,
-                     const Streams& streams) {
+                     const std::string& encoding, const Streams& streams) {
   if (!CheckInputs(files, streams.Diagnostics)) return ExitStatus::Failure;
   const std::vector<std::string> standardInput{"-"};
   const std::span<const std::string> names = files.empty() ? std::span(standardInput) : files;
@@ -163,7 +193,7 @@ ExitStatus RunSheets(EngineState& engine, std::span<const std::string> files, bo
   CatchInterrupt();
   for (const std::string& name : names) {
     SheetInput input;
-    if (!OpenInput(name, input, streams.Diagnostics) || !RunInput(engine, input, streams, anyFailed)) {
+    if (!OpenInput(name, input, streams.Diagnostics) || !RunInput(engine, input, encoding, streams, anyFailed)) {
       return FinishRun(ExitStatus::Failure, streams);
     }
     if (InterruptArrived != 0) return FinishRun(ExitStatus::Interrupted, streams);

@@ -41,9 +41,11 @@ void ReportError(std::FILE* diagnostics, std::string_view message);
 /// writes every output line; then, when showVars is set, the variable listing. All files are
 /// checked first, without being opened (a FIFO loses nothing), so that a missing or unreadable
 /// one ends the run before any output. A line with a NUL byte or invalid UTF-8 and a read error end the run at that line with Failure,
-/// naming the file and line; the lines before it stay written.
+/// naming the file and line; the lines before it stay written. The sheets are read in encoding
+/// (an iconv name; UTF-8 when empty): their bytes are turned into UTF-8 first, then split into
+/// lines.
 ExitStatus RunSheets(EngineState& engine, std::span<const std::string> files, bool showVars,
-                     const Streams& streams);
+                     const std::string& encoding, const Streams& streams);
 
 /// Evaluates each expression and writes only its result, one per line; then, when showVars is
 /// set, the variable listing.

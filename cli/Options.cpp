@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cli/Encoding.h"
 #include "cli/Text.h"
 #include "engine/Conversions.h"
 #include "engine/SettingTable.h"
@@ -21,6 +22,7 @@ enum class OptionId {
   ErrorShow,
   Quiet,
   Caption,
+  Encoding,
   Help,
   Version
 };
@@ -32,7 +34,7 @@ struct OptionEntry {
   bool TakesValue;
 };
 
-constexpr std::array<OptionEntry, 9> OptionTable = {{
+constexpr std::array<OptionEntry, 10> OptionTable = {{
     {OptionId::Expression, 'e', "expression", true},
     {OptionId::Jsonl, '\0', "jsonl", false},
     {OptionId::Vars, '\0', "vars", false},
@@ -40,6 +42,7 @@ constexpr std::array<OptionEntry, 9> OptionTable = {{
     {OptionId::ErrorShow, '\0', "error-show", true},
     {OptionId::Quiet, 'q', "quiet", false},
     {OptionId::Caption, '\0', "caption", true},
+    {OptionId::Encoding, '\0', "encoding", true},
     {OptionId::Help, 'h', "help", false},
     {OptionId::Version, 'V', "version", false},
 }};
@@ -92,6 +95,19 @@ std::string StoreErrorShow(Options& options, std::string_view value) {
   return options.ErrorShowEnabled ? "" : SettingProblem(Setting::ErrorShowEnabled, value);
 }
 
+std::string StoreEncoding(Options& options, std::string_view value) {
+  const std::string name(value);
+  if (IsUtf8Name(name)) {
+    options.Encoding.clear();
+  } else if (IsKnownEncoding(name)) {
+    options.Encoding = name;
+  } else {
+    return "--encoding '" + (IsValidUtf8(value) ? name : std::string("?")) +
+           "': no such encoding (iconv -l lists them)";
+  }
+  return "";
+}
+
 // Records one option; returns what is wrong with its value, or the empty text.
 std::string Store(Options& options, OptionId id, std::string_view value) {
   switch (id) {
@@ -102,6 +118,7 @@ std::string Store(Options& options, OptionId id, std::string_view value) {
     case OptionId::ErrorShow: return StoreErrorShow(options, value);
     case OptionId::Quiet: options.ErrorShowEnabled = false; return "";
     case OptionId::Caption: return StoreCaption(options, value);
+    case OptionId::Encoding: return StoreEncoding(options, value);
     case OptionId::Help: options.Help = true; return "";
     case OptionId::Version: options.Version = true; return "";
   }
@@ -182,6 +199,9 @@ std::string CheckModes(const Options& options) {
     return "--jsonl reads standard input only: it cannot be combined with FILE or -e";
   }
   if (options.Jsonl && options.ShowVars) return "--vars cannot be combined with --jsonl";
+  if (options.Jsonl && !options.Encoding.empty()) {
+    return "--encoding cannot be combined with --jsonl: the protocol is UTF-8";
+  }
   return "";
 }
 

@@ -73,6 +73,8 @@ TEST(OptionsTest, NamesWhatIsWrong) {
       {{"--jsonl", "-e", "1"},
        "--jsonl reads standard input only: it cannot be combined with FILE or -e"},
       {{"--jsonl", "--vars"}, "--vars cannot be combined with --jsonl"},
+      {{"--jsonl", "--encoding=GBK"},
+       "--encoding cannot be combined with --jsonl: the protocol is UTF-8"},
   };
   for (const auto& [args, error] : cases) {
     SCOPED_TRACE(error);

@@ -1,6 +1,7 @@
 // Runs the built numbrel program through the shell and checks what it writes and returns.
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,20 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const std::string Separator = "            '结果为:";
+
+// Returns text (UTF-8) in encoding, as iconv converts it.
+std::string Encode(const std::string& text, const char* encoding) {
+  const iconv_t conversion = ::iconv_open(encoding, "UTF-8");
+  std::string out(4 * text.size() + 8, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char* written = out.data();
+  std::size_t outLeft = out.size();
+  EXPECT_NE(::iconv(conversion, &in, &inLeft, &written, &outLeft), static_cast<std::size_t>(-1));
+  ::iconv_close(conversion);
+  out.resize(out.size() - outLeft);
+  return out;
+}
 
 struct RunResult {
   int Status = -1;
@@ -116,6 +131,48 @@ TEST_F(ToolTest, EvaluatesASheetOfManyBlocksFromAFileOrAPipe) {
   const RunResult fromPipe = RunShell("cat '" + file + "' | '" NUMBREL_PROGRAM "' -", "");
   EXPECT_TRUE(fromPipe.Out == expected);
   EXPECT_EQ(fromPipe.Status, 0);
+}
+
+TEST_F(ToolTest, ReadsAndWritesSheetsInTheEncodingNamed) {
+  const std::string sheet = "a=1+1 '中文注释\r\n\nｂ＝a*3\n";
+  const std::string expected =
+      "a=1+1 " + Separator + "2\r\n\nb=a*3" + Separator + "6\n";
+  for (const char* encoding : {"GBK", "GB18030", "UTF-16LE", "UTF-16BE"}) {
+    SCOPED_TRACE(encoding);
+    const std::string file = WriteFile("sheet.txt", Encode(sheet, encoding));
+    const RunResult result = Run("--encoding " + std::string(encoding) + " '" + file + "'");
+    EXPECT_TRUE(result.Out == Encode(expected, encoding));
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Status, 0);
+  }
+  EXPECT_EQ(Run("--encoding=utf8 -e 1+1").Out, "2\n");
+}
+
+TEST_F(ToolTest, SheetsThatAreNotInTheirEncodingStopWithAHint) {
+  const std::string gbk = WriteFile("gbk.txt", Encode("1+1\n2 '注释\n3\n", "GBK"));
+  const std::string badGbk = WriteFile("bad-gbk.txt", "1+1\n2\xFF\xFF\n3\n");
+  const struct {
+    std::string Args;
+    std::string Out;
+    std::string Err;
+  } cases[] = {
+      {"'" + gbk + "'", "1+1" + Separator + "2\n",
+       "numbrel: " + gbk + ":2: malformed UTF-8; stopped (try --encoding GBK)\n"},
+      {"'" + badGbk + "'", "1+1" + Separator + "2\n",
+       "numbrel: " + badGbk + ":2: malformed UTF-8; stopped\n"},
+      {"--encoding GBK '" + badGbk + "'", Encode("1+1" + Separator + "2\n", "GBK"),
+       "numbrel: " + badGbk + ":2: not valid GBK; stopped\n"},
+      {"--encoding KLINGON '" + gbk + "'", "",
+       "numbrel: --encoding 'KLINGON': no such encoding (iconv -l lists them)\n"
+       "Try 'numbrel --help' for more information.\n"},
+  };
+  for (const auto& [args, out, err] : cases) {
+    SCOPED_TRACE(args);
+    const RunResult result = Run(args);
+    EXPECT_TRUE(result.Out == out);
+    EXPECT_EQ(result.Err, err);
+    EXPECT_EQ(result.Status, 2);
+  }
 }
 
 TEST_F(ToolTest, VariablesCarryFromFileToFileAndVarsListsThem) {
@@ -270,16 +327,16 @@ TEST_F(ToolTest, BinaryOrMalformedInputStopsAtTheBadLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"1+1\n2\0"
        "3\n4\n"s,
-       "binary input (NUL byte)"},
-      {"1+1\n2\xC3\x28\n4\n", "malformed UTF-8"},
-      {"1+1\n\xED\xA0\x80\n4\n", "malformed UTF-8"},
+       "binary input (NUL byte); stopped"},
+      {"1+1\n2\xC3\x28\n4\n", "malformed UTF-8; stopped"},
+      {"1+1\n\xED\xA0\x80\n4\n", "malformed UTF-8; stopped (try --encoding GBK)"},
   };
   for (const auto& [bytes, problem] : cases) {
     SCOPED_TRACE(problem);
     const std::string file = WriteFile("bad.txt", bytes);
     const RunResult result = Run("--vars '" + file + "' ");
     EXPECT_EQ(result.Out, "1+1" + Separator + "2\n");
-    EXPECT_EQ(result.Err, "numbrel: " + file + ":2: " + problem + "; stopped\n");
+    EXPECT_EQ(result.Err, "numbrel: " + file + ":2: " + problem + "\n");
     EXPECT_EQ(result.Status, 2);
   }
   const RunResult fromInput = Run("", "\xFF\n");
