@@ -44,7 +44,8 @@ struct Layout {
 
 struct LayoutRead {
   /// NB_E_LAYOUT_MALFORMED with "line N: ..." for a malformed text; NB_E_FAIL with the reason
-  /// for a file that cannot be read.
+  /// for a file that cannot be read, that is not a regular file or that is larger than
+  /// registry::MaxFileSize (16 MiB); NB_E_OUT_OF_MEMORY when memory runs out.
   Outcome Result;
   Layout Value;
 };
@@ -55,8 +56,11 @@ LayoutRead ParseLayout(std::string_view text);
 /// identifiers and for values that are empty, by reference or not finite.
 Outcome FormatLayout(const Layout& layout, std::string& text);
 
+/// Reads the layout file at path. Never blocks on a named pipe or a device; never throws.
 LayoutRead ReadLayoutFile(const std::string& path);
-/// Writes the text form to path through a temporary file renamed over it.
+/// Writes the text form to path atomically (registry::WriteFileAtomically), keeping the old
+/// file's mode and group and writing through a symbolic link to its target. Every failure
+/// message names the file and carries the system's reason. Never throws.
 Outcome WriteLayoutFile(const std::string& path, const Layout& layout);
 
 }  // namespace numbrel::host
