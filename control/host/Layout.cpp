@@ -300,9 +300,19 @@ const LayoutObject* Layout::Find(std::u16string_view name) const {
   return nullptr;
 }
 
-LayoutRead ParseLayout(std::string_view text) { return LayoutParser(text).Run(); }
+LayoutRead ParseLayout(std::string_view text) {
+  try {
+    return LayoutParser(text).Run();
+  } catch (const std::bad_alloc&) {
+    LayoutRead failure;
+    failure.Result = {NB_E_OUT_OF_MEMORY, "out of memory"};
+    return failure;
+  }
+}
 
-Outcome FormatLayout(const Layout& layout, std::string& text) {
+namespace {
+
+Outcome FormatObjects(const Layout& layout, std::string& text) {
   text = "# Numbrel saved layout\n";
   text += LayoutHeader;
   text += '\n';
@@ -325,6 +335,16 @@ Outcome FormatLayout(const Layout& layout, std::string& text) {
   return {};
 }
 
+}  // namespace
+
+Outcome FormatLayout(const Layout& layout, std::string& text) {
+  try {
+    return FormatObjects(layout, text);
+  } catch (const std::bad_alloc&) {
+    return {NB_E_OUT_OF_MEMORY, "out of memory"};
+  }
+}
+
 LayoutRead ReadLayoutFile(const std::string& path) {
   LayoutRead result;
   try {
@@ -337,7 +357,7 @@ LayoutRead ReadLayoutFile(const std::string& path) {
     if (!result.Result) result.Result.Message = path + ": " + result.Result.Message;
   } catch (const std::bad_alloc&) {
     result.Value = {};
-    result.Result = {NB_E_OUT_OF_MEMORY, path + ": out of memory"};
+    result.Result = {NB_E_OUT_OF_MEMORY, "out of memory"};
   }
   return result;
 }

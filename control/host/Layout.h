@@ -50,10 +50,11 @@ struct LayoutRead {
   Layout Value;
 };
 
-/// Reads the text form; any departure from it fails as a whole.
+/// Reads the text form; any departure from it fails as a whole. Never throws: a lack of
+/// memory gives NB_E_OUT_OF_MEMORY.
 LayoutRead ParseLayout(std::string_view text);
 /// Stores the text form of layout in text; fails (NB_E_INVALID_ARG) for names that are not
-/// identifiers and for values that are empty, by reference or not finite.
+/// identifiers and for values that are empty, by reference or not finite. Never throws.
 Outcome FormatLayout(const Layout& layout, std::string& text);
 
 /// Reads the layout file at path. Never blocks on a named pipe or a device; never throws.

@@ -255,6 +255,7 @@ class NumbrelShowAboutTest : public NumbrelComponentTest {
     NumbrelComponentTest::SetUp();
     testing::WriteFile(opener_,
                        "#!/bin/sh\n"
+                       "printf '%s\\n' \"$1\" >> \"$NUMBREL_TEST_OPENER_LOG.all\"\n"
                        "printf '%s\\n%s' \"$#\" \"$1\" > \"$NUMBREL_TEST_OPENER_LOG.part\"\n"
                        "mv \"$NUMBREL_TEST_OPENER_LOG.part\" \"$NUMBREL_TEST_OPENER_LOG\"\n");
     ASSERT_EQ(::chmod(opener_.c_str(), 0700), 0);
@@ -286,19 +287,17 @@ TEST_F(NumbrelShowAboutTest, OpensTheAddressAsOneArgumentWithoutAShell) {
 }
 
 TEST_F(NumbrelShowAboutTest, StartsNothingForAddressesThatAreNotAbsoluteWebOrFileUrls) {
-  // Each bad address is followed by a good one; only the good ones may reach the opener.
   const char* refused[] = {"--help", "-x", "javascript:alert(1)", "ftp://example.org/", "http:/x", "https://",
                            "file:relative", "mailto:a@example.org", "https://a\nb", "example.org"};
   for (const char* address : refused) {
     SCOPED_TRACE(address);
-    {
-      const testing::ScopedEnvironment url(control::AboutAddressVariable, address);
-      EXPECT_TRUE(control_.Call(NB_DISPID_SHOW_ABOUT));
-    }
-    const testing::ScopedEnvironment url(control::AboutAddressVariable, "FILE:///usr/share/doc");
-    EXPECT_EQ(ShowAbout(), "1\nFILE:///usr/share/doc");
-    ::unlink(log_.c_str());
+    const testing::ScopedEnvironment url(control::AboutAddressVariable, address);
+    EXPECT_TRUE(control_.Call(NB_DISPID_SHOW_ABOUT));
   }
+  // An opener started for any of them would have been started before this one.
+  const testing::ScopedEnvironment url(control::AboutAddressVariable, "FILE:///usr/share/doc");
+  EXPECT_EQ(ShowAbout(), "1\nFILE:///usr/share/doc");
+  EXPECT_EQ(testing::ReadFile(log_ + ".all"), "FILE:///usr/share/doc\n");
 }
 
 // Copies the control file into folder/under and calls ShowAbout on an instance it makes.

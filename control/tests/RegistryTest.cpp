@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "control/host/ObjectFactory.h"
 #include "control/layer/Layer.h"
 #include "control/registry/FileAccess.h"
 #include "control/registry/RegistryFile.h"
@@ -179,6 +180,11 @@ TEST_F(RegistryFileTest, RefusesFilesThatAreNoRegularFilesAtOnceWithTheReason) {
     const registry::RegistryLoad loaded = registry::LoadRegistry(path);
     EXPECT_EQ(loaded.Status, NB_E_REGISTRY_IO);
     EXPECT_EQ(loaded.Error, path + ": " + row.Reason);
+    // A host creating the control reads it the same way.
+    host::ClassRegistration found;
+    const host::Outcome lookUp = host::FindClass(u"Numbrelkit.Numbrel", path, found);
+    EXPECT_EQ(lookUp.Status, NB_E_REGISTRY_IO);
+    EXPECT_EQ(lookUp.Message, loaded.Error);
     bool changed = false;
     const registry::RegistryUpdate update = registry::UpdateRegistry(path, [&](Registry&) { changed = true; });
     EXPECT_EQ(update.Status, NB_E_REGISTRY_IO);
