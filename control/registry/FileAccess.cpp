@@ -47,7 +47,7 @@ const char* KindOf(mode_t mode) {
   if (S_ISCHR(mode)) return "a character device";
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISSOCK(mode)) return "a socket";
-  return "not a plain file";
+  return "of an unknown kind";
 }
 
 std::string NotRegular(mode_t mode) { return std::string("not a regular file (") + KindOf(mode) + ")"; }
@@ -118,10 +118,10 @@ bool WriteAll(int fd, std::string_view data) {
 bool TakeOverMetadata(int fd, const std::string& path, unsigned newMode) {
   struct stat old {};
   if (::stat(path.c_str(), &old) != 0) return ::fchmod(fd, static_cast<mode_t>(newMode)) == 0;
-  // Only a privileged writer may give the file away; anyone may keep a group they belong to.
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    errno = 0;
-  }
+  // Only a privileged writer may give the file away, and anyone may keep a group they belong
+  // to; where neither is allowed the new file stays the writer's, as a new file would be.
+  static_cast<void>(::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                    ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
