@@ -15,12 +15,15 @@
 #   comments-and-mode    a registration keeps the file's comments and its mode 0600
 #   unknown-switch       an unknown switch is named as such
 #   output-full          output to a full device: a non-zero status, with or without --help
+#   full-disk            the registry on a full file system: the message says so, the file
+#                        stays as it was (skipped, status 77, where no file system can be mounted)
+#   read-only-disk       the registry on a read-only file system: the message says so
 set -uo pipefail
 regsvr=$1
 ocx=$2
 case_name=$3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'umount "$work/small" 2>/dev/null; rm -rf "$work"' EXIT
 export NUMBREL_REGISTRY=$work/config/registry
 
 fail() {
@@ -64,6 +67,20 @@ pick_runner() {
     exit 77
   fi
   runner=as-nobody
+}
+
+# Puts the registry on a small file system of its own, registered once; exits with status 77
+# where none can be mounted.
+mount_small() {
+  mkdir "$work/small"
+  if ! mount -t tmpfs -o size=64k tmpfs "$work/small" 2>/dev/null; then
+    echo "skipped: cannot mount a file system here"
+    exit 77
+  fi
+  export NUMBREL_REGISTRY=$work/small/registry
+  register
+  [ "$status" -eq 0 ] || fail "a registration on the small file system failed (status $status)"
+  cp "$NUMBREL_REGISTRY" "$work/before"
 }
 
 # A registration that works first, so that the refusals below are not vacuous.
@@ -151,6 +168,21 @@ case $case_name in
       [ "$status" -ne 0 ] || fail "$arguments to a full device: exit status 0"
       grep -qF "cannot write the output: No space left on device" "$work/err" || fail "$arguments: the reason is missing"
     done
+    ;;
+  full-disk)
+    mount_small
+    dd if=/dev/zero of="$work/small/filler" bs=4k 2>/dev/null
+    register
+    expect_refused "$NUMBREL_REGISTRY: cannot write the new file: No space left on device"
+    cmp -s "$NUMBREL_REGISTRY" "$work/before" || fail "the registry file was changed"
+    ! ls "$work/small" | grep -q '\.tmp\.' || fail "a temporary file was left: $(ls "$work/small")"
+    ;;
+  read-only-disk)
+    mount_small
+    mount -o remount,ro "$work/small" || fail "cannot make the file system read-only"
+    register
+    expect_refused "Read-only file system"
+    cmp -s "$NUMBREL_REGISTRY" "$work/before" || fail "the registry file was changed"
     ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
