@@ -171,6 +171,8 @@ TEST(SavedLayoutTest, RefusesFilesThatCannotBeReadAtOnceWithTheReason) {
   const std::string oversized = folder.File("oversized.layout");
   testing::WriteFile(oversized, "numbrel-layout 1\n");
   ASSERT_EQ(::truncate(oversized.c_str(), static_cast<off_t>(registry::MaxFileSize) + 1), 0);
+  const std::string linked = folder.File("linked.layout");
+  ASSERT_EQ(::symlink("/dev/zero", linked.c_str()), 0);
   struct Case {
     std::string Path;
     std::string Reason;
@@ -180,6 +182,7 @@ TEST(SavedLayoutTest, RefusesFilesThatCannotBeReadAtOnceWithTheReason) {
       {folder.Path(), "not a regular file (a folder)"},
       {pipe, "not a regular file (a named pipe)"},
       {"/dev/zero", "not a regular file (a character device)"},
+      {linked, "not a regular file (a character device)"},
       {oversized, "larger than the limit of 16777216 bytes"},
   };
   for (const Case& row : cases) {
