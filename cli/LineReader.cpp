@@ -7,6 +7,7 @@
 
 #include "cli/Interrupt.h"
 #include "cli/Text.h"
+#include "common/SheetRules.h"
 #include "engine/Conversions.h"
 
 namespace numbrel::cli {
@@ -30,8 +31,7 @@ bool LineReader::Next(std::string_view& line) {
   std::string_view raw(buffer_.get() + start_, lineEnd - start_);
   const bool endedByLf = lineEnd < end_;
   start_ = scanned_ = endedByLf ? lineEnd + 1 : end_;
-  crLf_ = endedByLf && raw.ends_with('\r');
-  if (crLf_) raw.remove_suffix(1);
+  crLf_ = endedByLf && common::EndBeforeLf(raw) == common::LineEnding::CrLf;
   if (lineNumber_ == 0 && raw.starts_with(ByteOrderMark)) {
     raw.remove_prefix(ByteOrderMark.size());
     if (raw.empty() && !endedByLf) return false;  // a stream of the mark alone has no lines

@@ -90,7 +90,7 @@ std::string_view CheckMessage(LineCheck check) {
 void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view line,
                     std::u16string_view result, bool crLf) {
   if (sheetLine.Kind == SheetLineKind::Vanished) return;
-  if (sheetLine.Kind == SheetLineKind::Evaluated) {
+  if (sheetLine.Kind == SheetLineKind::Evaluate) {
     results.Put(line);
     results.Put(ResultSeparatorUtf8);
     results.Put(result);

@@ -373,6 +373,24 @@ TEST_F(ToolTest, ComplexSampleOutputFedBackReproducesItself) {
   }
 }
 
+TEST_F(ToolTest, OutputReproducesItselfFromTheSecondRunOn) {
+  // The first run keeps a line's outer spaces; the next one trims them along with the result
+  // it strips, and from then on each run gives what it was given.
+  const std::string sheets[] = {
+      "  1+1  \na = 2 ' 注释 \n\t3*a\t\n",
+      "x=1\r\n  x+1 \r\n\r\n\t\r\n1x\n",
+  };
+  for (const std::string& sheet : sheets) {
+    SCOPED_TRACE(sheet);
+    const RunResult first = Run("-q", sheet);
+    const RunResult second = Run("-q", first.Out);
+    const RunResult third = Run("-q", second.Out);
+    EXPECT_NE(second.Out, first.Out);
+    EXPECT_EQ(third.Out, second.Out);
+    EXPECT_EQ(third.Status, first.Status);
+  }
+}
+
 TEST_F(ToolTest, JsonlAnswersEveryRequestLineInOrder) {
   const RunResult result = Run("--jsonl -a 2",
                                "{\"op\":\"eval\",\"exp\":\"2/3\"}\r\n\n  \nnot json\n"
