@@ -62,6 +62,7 @@ ExitStatus RunInteractive(EngineState& engine, const Streams& streams) {
   bool goOn = true;
   while (goOn) {
     Typed().ForgetInvalid();
+    InterruptArrived = 0;  // a Ctrl-C during the last evaluation cancels no line yet to be typed
     std::unique_ptr<char, FreeLine> line(readline(prompt.c_str()));
     if (InterruptArrived != 0) {
       InterruptArrived = 0;

@@ -64,7 +64,9 @@ bool OpenInput(const std::string& file, SheetInput& input, std::FILE* diagnostic
   input.Owned.reset(std::fopen(file.c_str(), "rb"));
   input.Stream = input.Owned.get();
   const int error = CheckReadable(input.Stream);
-  if (error != 0) ReportError(diagnostics, file + ": " + Describe(error));
+  // Ctrl-C while a named pipe waits for its writer ends the run as an interrupt, not a failure.
+  const bool interrupted = error == EINTR && InterruptArrived != 0;
+  if (error != 0 && !interrupted) ReportError(diagnostics, file + ": " + Describe(error));
   return error == 0;
 }
 
@@ -193,8 +195,10 @@ ExitStatus RunSheets(EngineState& engine, std::span<const std::string> files, bo
   CatchInterrupt();
   for (const std::string& name : names) {
     SheetInput input;
-    if (!OpenInput(name, input, streams.Diagnostics) || !RunInput(engine, input, encoding, streams, anyFailed)) {
-      return FinishRun(ExitStatus::Failure, streams);
+    if (!OpenInput(name, input, streams.Diagnostics) ||
+        !RunInput(engine, input, encoding, streams, anyFailed)) {
+      return FinishRun(InterruptArrived != 0 ? ExitStatus::Interrupted : ExitStatus::Failure,
+                       streams);
     }
     if (InterruptArrived != 0) return FinishRun(ExitStatus::Interrupted, streams);
   }

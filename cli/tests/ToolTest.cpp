@@ -285,14 +285,25 @@ TEST_F(ToolTest, ANamedPipeGivenAsFileLosesNothing) {
 }
 
 TEST_F(ToolTest, CtrlCWritesTheResultsComputedSoFarAndEndsWithStatus130) {
-  // The sheet's writer pauses after two lines; the interrupt arrives while the tool waits, with
-  // both results still in its block buffer.
-  const RunResult result = RunShell(
-      "{ printf '1+1\\n2+2\\n'; sleep 3; printf '3+3\\n'; } | '" NUMBREL_PROGRAM
-      "' >'" + Path("out.txt") + "' & pid=$!; sleep 0.5; kill -INT $pid; wait $pid",
-      "");
-  EXPECT_EQ(ReadFile(Path("out.txt")), "1+1" + Separator + "2\n2+2" + Separator + "4\n");
-  EXPECT_EQ(result.Status, 130);
+  const std::string first = WriteFile("first.txt", "1+1\n2+2\n");
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The interrupt arrives while the tool waits for more input, with both results still in its
+  // block buffer: behind a writer that pauses, or before a named pipe that no one writes.
+  const std::string waits[] = {
+      "{ cat '" + first + "'; sleep 3; printf '3+3\\n'; } | '" NUMBREL_PROGRAM "'",
+      "'" NUMBREL_PROGRAM "' '" + first + "' '" + fifo + "'",
+  };
+  for (const std::string& wait : waits) {
+    SCOPED_TRACE(wait);
+    const RunResult result = RunShell(wait + " >'" + Path("out.txt") + "' 2>'" +
+                                          Path("err.txt") +
+                                          "' & pid=$!; sleep 0.5; kill -INT $pid; wait $pid",
+                                      "");
+    EXPECT_EQ(ReadFile(Path("out.txt")), "1+1" + Separator + "2\n2+2" + Separator + "4\n");
+    EXPECT_EQ(ReadFile(Path("err.txt")), "");
+    EXPECT_EQ(result.Status, 130);
+  }
 }
 
 TEST_F(ToolTest, TakesMoreFilesThanItMayHoldOpen) {
