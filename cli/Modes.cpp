@@ -105,7 +105,7 @@ void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view li
 }
 
 // The encoding a sheet that is no UTF-8 most likely is in: what Chinese Windows systems write.
-const std::string HintedEncoding = "GBK";
+constexpr std::string_view HintedEncoding = "GBK";
 
 // Reports a line that is no text, naming its input and number, and that the run stopped there;
 // a line that reads as GBK gets the hint to say so.
@@ -113,8 +113,8 @@ void ReportBadLine(const Streams& streams, const SheetInput& input, std::size_t 
                    LineCheck check, std::string_view bytes) {
   std::string message = input.Name + ":" + std::to_string(lineNumber) + ": " +
                         std::string(CheckMessage(check)) + "; stopped";
-  if (check == LineCheck::MalformedUtf8 && ReadsAs(bytes, HintedEncoding)) {
-    message += " (try --encoding " + HintedEncoding + ")";
+  if (check == LineCheck::MalformedUtf8 && ReadsAs(bytes, std::string(HintedEncoding))) {
+    message += " (try --encoding " + std::string(HintedEncoding) + ")";
   }
   ReportError(streams.Diagnostics, message);
 }
@@ -132,6 +132,7 @@ void ReportReadError(const Streams& streams, const SheetInput& input, const Line
 }
 
 // Evaluates the lines of a reader until its end or until the results cannot be written.
+// Returns false, having reported it, when a line cannot be decoded.
 bool RunLines(EngineState& engine, LineReader& reader, const SheetInput& input,
               const Streams& streams, bool& anyFailed) {
   std::string_view bytes;
