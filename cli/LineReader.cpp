@@ -5,8 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/Text.h"
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 
 namespace numbrel::cli {
 namespace {

@@ -3,8 +3,7 @@
 #include <array>
 
 #include "cli/Settings.h"
-#include "cli/Text.h"
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 
 #ifndef NUMBREL_VERSION
 #error "NUMBREL_VERSION must name the product version"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/Unicode.h"
+
 namespace numbrel::cli {
 
 Output::Output(std::FILE* stream, bool blockBuffered)

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "cli/Text.h"
+#include "common/Unicode.h"
 
 namespace numbrel::cli {
 

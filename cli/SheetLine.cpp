@@ -1,6 +1,6 @@
 #include "cli/SheetLine.h"
 
-#include "cli/Text.h"
+#include "common/Unicode.h"
 
 namespace numbrel::cli {
 namespace {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "common/AsciiText.h"
+#include "common/Unicode.h"
 #include "engine/Conversions.h"
 #include "engine/Evaluator.h"
 #include "engine/Normalize.h"
@@ -16,13 +18,6 @@ namespace {
 
 bool IsBlank(std::u16string_view text) {
   return text.find_first_not_of(u' ') == std::u16string_view::npos;
-}
-
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(u' ');
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/SheetLine.h"
+#include "common/Unicode.h"
 #include "engine/Conversions.h"
 #include "functions/Functions.h"
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/AsciiText.h"
 #include "control/layer/Layer.h"
 
 namespace numbrel::host {
@@ -68,7 +69,7 @@ PropertyBag& PropertyBag::operator=(const PropertyBag& other) {
 
 void PropertyBag::Set(std::u16string_view name, Variant value) {
   for (Entry& entry : entries_) {
-    if (layer::EqualsIgnoringCase(entry.Name, name)) {
+    if (EqualsIgnoringCase(entry.Name, name)) {
       entry.Name = name;
       entry.Value = std::move(value);
       return;
@@ -79,14 +80,14 @@ void PropertyBag::Set(std::u16string_view name, Variant value) {
 
 const Variant* PropertyBag::Find(std::u16string_view name) const {
   for (const Entry& entry : entries_) {
-    if (layer::EqualsIgnoringCase(entry.Name, name)) return &entry.Value;
+    if (EqualsIgnoringCase(entry.Name, name)) return &entry.Value;
   }
   return nullptr;
 }
 
 bool PropertyBag::Remove(std::u16string_view name) {
   const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                  [name](const Entry& entry) { return layer::EqualsIgnoringCase(entry.Name, name); });
+                                  [name](const Entry& entry) { return EqualsIgnoringCase(entry.Name, name); });
   if (found == entries_.end()) return false;
   entries_.erase(found);
   return true;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Unicode.h"
+
 namespace numbrel {
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/EngineState.h"
 #include "functions/Functions.h"
 #include "fuzz/resource/ResourceMeasure.h"

@@ -1,0 +1,45 @@
+#pragma once
+// Space trimming and ASCII case folding, for the engine's texts (UTF-16) and for the byte texts
+// of files and options.
+
+#include <cstddef>
+#include <string_view>
+
+namespace numbrel {
+
+/// Returns c with A to Z mapped onto a to z; every other unit comes back unchanged.
+template <typename Char>
+constexpr Char FoldCase(Char c) {
+  return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
+}
+
+/// Returns whether a and b are equal once A to Z are mapped onto a to z.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
+
+/// Returns text without its leading and trailing units for which isBlank holds.
+template <typename Char, typename Predicate>
+constexpr std::basic_string_view<Char> TrimIf(std::basic_string_view<Char> text, Predicate isBlank) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && isBlank(text[first])) ++first;
+  while (last > first && isBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+/// Returns text without its leading and trailing spaces (U+0020 only: a tab or another blank
+/// stays, as it does in an expression).
+constexpr std::u16string_view TrimSpaces(std::u16string_view text) {
+  return TrimIf(text, [](char16_t c) { return c == u' '; });
+}
+constexpr std::string_view TrimSpaces(std::string_view text) {
+  return TrimIf(text, [](char c) { return c == ' '; });
+}
+
+/// Returns text without its leading and trailing spaces and tabs, the blanks of a line of a
+/// settings or layout file.
+constexpr std::string_view TrimBlanks(std::string_view text) {
+  return TrimIf(text, [](char c) { return c == ' ' || c == '\t'; });
+}
+
+}  // namespace numbrel
