@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/Power.h"
+
 namespace numbrel {
 namespace {
 
@@ -41,7 +43,7 @@ double Trap::Divide(double a, double b) {
   return Check(a / b);
 }
 
-double Trap::Square(double x) { return Check(std::pow(x, 2.0)); }
+double Trap::Square(double x) { return Check(Power(x, 2.0)); }
 
 double Trap::Log(double x) {
   // The logarithm of 0 is no overflow but a failure, like that of a negative number.
