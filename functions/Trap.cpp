@@ -29,9 +29,10 @@ void Trap::Fail(Outcome outcome) {
   if (outcome_ == Outcome::Ok) outcome_ = outcome;
 }
 
+// A result that is not a number (the cosine of an infinity, infinity minus infinity) counts as
+// an overflow, as it does for the binary operators.
 double Trap::Check(double result) {
-  if (std::isinf(result)) Fail(Outcome::Overflow);
-  if (std::isnan(result)) Fail(Outcome::Failure);
+  if (!std::isfinite(result)) Fail(Outcome::Overflow);
   return result;
 }
 
