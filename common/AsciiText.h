@@ -2,7 +2,6 @@
 // Space trimming and ASCII case folding, for the engine's texts (UTF-16) and for the byte texts
 // of files and options.
 
-#include <cstddef>
 #include <string_view>
 
 namespace numbrel {
@@ -17,29 +16,13 @@ constexpr Char FoldCase(Char c) {
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
 
-/// Returns text without its leading and trailing units for which isBlank holds.
-template <typename Char, typename Predicate>
-constexpr std::basic_string_view<Char> TrimIf(std::basic_string_view<Char> text, Predicate isBlank) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && isBlank(text[first])) ++first;
-  while (last > first && isBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
-
 /// Returns text without its leading and trailing spaces (U+0020 only: a tab or another blank
 /// stays, as it does in an expression).
-constexpr std::u16string_view TrimSpaces(std::u16string_view text) {
-  return TrimIf(text, [](char16_t c) { return c == u' '; });
-}
-constexpr std::string_view TrimSpaces(std::string_view text) {
-  return TrimIf(text, [](char c) { return c == ' '; });
-}
+std::u16string_view TrimSpaces(std::u16string_view text);
+std::string_view TrimSpaces(std::string_view text);
 
 /// Returns text without its leading and trailing spaces and tabs, the blanks of a line of a
 /// settings or layout file.
-constexpr std::string_view TrimBlanks(std::string_view text) {
-  return TrimIf(text, [](char c) { return c == ' ' || c == '\t'; });
-}
+std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace numbrel
