@@ -1,4 +1,4 @@
-// Length-prefixed UTF-16 texts and their UTF-8 conversions.
+// Length-prefixed UTF-16 texts and their conversions from and to UTF-8.
 
 #include <cstdlib>
 #include <cstring>
@@ -20,27 +20,6 @@ std::uint32_t* PrefixOf(NbString text) {
 }
 
 }  // namespace
-
-namespace numbrel::layer {
-
-std::u16string_view TextView(NbString text) {
-  if (text == nullptr) return {};
-  return {text, NbStringLength(text)};
-}
-
-NbString NewText(std::u16string_view units) {
-  if (units.size() > MaxLength) throw std::bad_alloc();
-  NbString text = NbStringAlloc(units.data(), static_cast<std::uint32_t>(units.size()));
-  if (text == nullptr) throw std::bad_alloc();
-  return text;
-}
-
-std::u16string_view NulTerminated(const NbChar* units) {
-  if (units == nullptr) return {};
-  return std::u16string_view(units);
-}
-
-}  // namespace numbrel::layer
 
 extern "C" {
 
