@@ -7,6 +7,13 @@ namespace numbrel {
 namespace {
 
 template <typename Char>
+std::basic_string<Char> LowerCaseCopy(std::basic_string_view<Char> text) {
+  std::basic_string<Char> lower(text);
+  for (Char& c : lower) c = FoldCase(c);
+  return lower;
+}
+
+template <typename Char>
 bool EqualsFolded(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](Char x, Char y) { return FoldCase(x) == FoldCase(y); });
@@ -23,6 +30,10 @@ std::basic_string_view<Char> TrimIf(std::basic_string_view<Char> text, Predicate
 }
 
 }  // namespace
+
+std::string LowerCaseAscii(std::string_view text) { return LowerCaseCopy(text); }
+
+std::u16string LowerCaseAscii(std::u16string_view text) { return LowerCaseCopy(text); }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) { return EqualsFolded(a, b); }
 

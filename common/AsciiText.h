@@ -2,6 +2,7 @@
 // Space trimming and ASCII case folding, for the engine's texts (UTF-16) and for the byte texts
 // of files and options.
 
+#include <string>
 #include <string_view>
 
 namespace numbrel {
@@ -11,6 +12,11 @@ template <typename Char>
 constexpr Char FoldCase(Char c) {
   return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
 }
+
+/// Returns a copy of text with A to Z mapped onto a to z, the key under which a name is found
+/// whatever its letter case.
+std::string LowerCaseAscii(std::string_view text);
+std::u16string LowerCaseAscii(std::u16string_view text);
 
 /// Returns whether a and b are equal once A to Z are mapped onto a to z.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

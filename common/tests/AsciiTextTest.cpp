@@ -68,6 +68,9 @@ TEST(EqualsIgnoringCaseTest, FoldsAsciiLettersOnly) {
     EXPECT_EQ(EqualsIgnoringCase(row.A, row.B), row.Equal);
     EXPECT_EQ(EqualsIgnoringCase(row.B, row.A), row.Equal);
     EXPECT_EQ(EqualsIgnoringCase(std::string_view(a), std::string_view(b)), row.Equal);
+    // Equal texts are exactly those whose lower-case copies are the same.
+    EXPECT_EQ(LowerCaseAscii(row.A) == LowerCaseAscii(row.B), row.Equal);
+    EXPECT_EQ(LowerCaseAscii(std::string_view(a)) == LowerCaseAscii(std::string_view(b)), row.Equal);
   }
 }
 
