@@ -7,7 +7,6 @@
 
 #include "cli/SheetLine.h"
 #include "common/Unicode.h"
-#include "engine/Conversions.h"
 #include "functions/Functions.h"
 
 namespace numbrel::cli {
@@ -33,7 +32,7 @@ Treated Treat(EngineState& engine, std::u16string line, bool asciiOnly = false) 
       return {std::u16string(), treated.Failed};
     case SheetLineKind::Vanished:
       return {std::nullopt, treated.Failed};
-    case SheetLineKind::Evaluated:
+    case SheetLineKind::Evaluate:
       break;
   }
   return {line + Separator + result, treated.Failed};
