@@ -1,15 +1,11 @@
-# What the installed tree holds beyond each folder's own rules: the control file and its
-# registration tool, the CMake package of the exported targets, and the Debian packages.
+# What the installed tree holds beyond each folder's own rules: the CMake package of the
+# exported targets, and the Debian packages.
 #
 # Install components: runtime (the tool, the libraries, the control file, the registration tool,
 # the manuals), dev (headers, static library, CMake and pkg-config files), demo (NumbrelDemo and
 # its data), python (the Python module), doc (the HTML manual).
 
 include(CMakePackageConfigHelpers)
-
-# The control file is loaded at run time from lib/numbrel/; the registration tool sits in bin/.
-install(TARGETS numbrel_ocx LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/numbrel COMPONENT runtime)
-install(TARGETS numbrel-regsvr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 
 set(NUMBREL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Numbrel)
 install(EXPORT NumbrelTargets NAMESPACE Numbrel:: DESTINATION ${NUMBREL_CMAKE_DIR} COMPONENT dev)
