@@ -39,6 +39,8 @@ set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEV_DESCRIPTION "Expression evaluator: headers, static library, CMake and pkg-config files")
 set(CPACK_DEBIAN_DEMO_PACKAGE_NAME numbrel-demo)
 set(CPACK_COMPONENT_DEMO_DESCRIPTION "Expression evaluator: the Qt demo window NumbrelDemo")
+# Qt's own Chinese texts, which the demo's dialogs use where they are installed.
+set(CPACK_DEBIAN_DEMO_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-numbrel)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
