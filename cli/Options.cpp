@@ -4,7 +4,7 @@
 
 #include "cli/Encoding.h"
 #include "cli/Text.h"
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/SettingTable.h"
 
 #ifndef NUMBREL_VERSION

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "common/AsciiText.h"
+
 namespace numbrel {
 namespace {
 
@@ -106,13 +108,6 @@ Converted<double> ConvertForm(std::u16string_view text, const NumberForm& form) 
   return converted;
 }
 
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && IsSpace(text[first])) ++first;
-  while (last > first && IsSpace(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
 
 
 // Returns true when text is digits with at most one "." and at least one digit, the form of

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/AsciiText.h"
 #include "engine/Conversions.h"
 #include "engine/DirectRewrite.h"
 #include "engine/Lexical.h"
@@ -14,13 +15,6 @@
 namespace numbrel {
 namespace {
 
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.substr(first, last - first);
-}
 
 }  // namespace
 

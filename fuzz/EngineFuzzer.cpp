@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/EngineState.h"
 #include "engine/reference/Comparison.h"
 #include "engine/reference/ReferenceEngine.h"

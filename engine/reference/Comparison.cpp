@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "common/Unicode.h"
 #include "engine/Conversions.h"
 
 namespace numbrel::reference {

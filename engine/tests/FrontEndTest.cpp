@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Unicode.h"
 #include "engine/Conversions.h"
 #include "engine/EngineState.h"
 #include "engine/PlainArithmetic.h"

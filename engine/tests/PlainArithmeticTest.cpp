@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/EngineState.h"
 
 namespace numbrel {
