@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "engine/Lexical.h"
 #include "engine/NumberReading.h"
@@ -54,15 +56,17 @@ bool HoldsWordOperator(std::u16string_view t) {
 }
 
 // One pass over the line. The output is written at write_ into out_, which is kept larger than
-// what is written; it is cut to its length at the end.
+// what is written; it is cut to its length at the end. Each token of the output is recorded as
+// it is written: every item stands between delimiters, so items and delimiters are its tokens.
 class DirectRewriter {
  public:
-  DirectRewriter(std::u16string_view text, std::u16string& out) : text_(text), out_(out) {}
+  DirectRewriter(std::u16string_view text, std::u16string& out, TokenList& tokens)
+      : text_(text), out_(out), tokens_(tokens) {}
 
   bool Run();
 
  private:
-  bool Delimiter(char16_t c);
+  bool DelimiterItem(char16_t c);
   bool NameItem();
   bool NumberItem();
   bool ScientificLiteral(std::size_t begin, std::size_t mantissaEnd);
@@ -79,15 +83,42 @@ class DirectRewriter {
     out_[write_++] = c;
     previous_ = c;
   }
+  // Writes the delimiter c, and its implied "0", as tokens.
+  void PutDelimiter(char16_t c) {
+    if (TakesImpliedZero(c, previous_)) PutImpliedZero();
+    mayJoin_ = mayJoin_ || DoubleDelimiter(previous_, c) != numbrel::Delimiter::None;
+    AddToken(TokenType::Delimiter, write_, 1).Delim = SingleDelimiter(c);
+    out_[write_++] = c;
+    previous_ = c;
+  }
+  void PutImpliedZero();
+  // The room for the tokens is reserved at the start: no character of the line gives more than
+  // three tokens ("1e5" gives seven), and the sign at the start one more.
+  Token& AddToken(TokenType type, std::size_t begin, std::size_t length) {
+    Token& token = *nextToken_++;
+    token.Type = type;
+    token.Delim = numbrel::Delimiter::None;
+    token.HasShortValue = false;
+    token.Begin = static_cast<std::uint32_t>(begin);
+    token.Length = static_cast<std::uint32_t>(length);
+    return token;
+  }
+  void AddNumber(std::size_t begin, const DecimalRun& run);
+  void AddName(std::size_t begin, std::size_t length);
+  void AddReplacement(std::u16string_view replacement);
+  void JoinDoubleDelimiters();
 
   std::u16string_view text_;
   std::u16string& out_;
+  TokenList& tokens_;
+  Token* nextToken_ = nullptr;
   std::size_t write_ = 0;
   std::size_t i_ = 0;
   char16_t previous_ = u'(';      // the last character written, "(" at the start
   char16_t lastNonSpace_ = 0;     // the last character before any replacement, spaces aside
   char16_t lastDelimiter_ = 0;    // the delimiter that ends the text before the current item
   std::ptrdiff_t balance_ = 0;
+  bool mayJoin_ = false;          // two delimiters that may form one were written side by side
 };
 
 void DirectRewriter::Grow(std::size_t count) {
@@ -96,12 +127,14 @@ void DirectRewriter::Grow(std::size_t count) {
 
 bool DirectRewriter::Run() {
   out_.resize(text_.size() + 32);
+  if (tokens_.Room.size() < 3 * text_.size() + 16) tokens_.Room.resize(3 * text_.size() + 16);
+  nextToken_ = tokens_.Room.data();
   while (i_ < text_.size()) {
     const char16_t c = text_[i_];
     bool ok = true;
     switch (KindOf(c)) {
       case Kind::Space: ++i_; break;
-      case Kind::Delimiter: ok = Delimiter(c); break;
+      case Kind::Delimiter: ok = DelimiterItem(c); break;
       case Kind::Letter: ok = NameItem(); break;
       case Kind::Digit:
       case Kind::Point: ok = NumberItem(); break;
@@ -111,10 +144,78 @@ bool DirectRewriter::Run() {
   }
   if (balance_ != 0 || write_ == 0) return false;
   out_.resize(write_);
+  tokens_.Count = static_cast<std::size_t>(nextToken_ - tokens_.Room.data());
+  if (mayJoin_) JoinDoubleDelimiters();
   return true;
 }
 
-bool DirectRewriter::Delimiter(char16_t c) {
+void DirectRewriter::PutImpliedZero() {
+  AddNumber(write_, DecimalRun{1, 1, 0, 0});
+  out_[write_++] = u'0';
+}
+
+void DirectRewriter::AddNumber(std::size_t begin, const DecimalRun& run) {
+  Token& token = AddToken(TokenType::Number, begin, run.Length);
+  if (IsShortDecimal(run)) {
+    token.HasShortValue = true;
+    token.ShortValue = ShortDecimalValue(run);
+  }
+}
+
+// A name is a function when it names one; a variable otherwise, resolved when it is read.
+void DirectRewriter::AddName(std::size_t begin, std::size_t length) {
+  const std::optional<FunctionId> function = LookupFunction({out_.data() + begin, length});
+  Token& token = AddToken(function ? TokenType::Function : TokenType::Variable, begin, length);
+  if (function) token.Function = *function;
+}
+
+// Writes a text of names, numbers and delimiters (a replacement, the parts of a scientific
+// literal) as its tokens.
+void DirectRewriter::AddReplacement(std::u16string_view replacement) {
+  std::size_t k = 0;
+  while (k < replacement.size()) {
+    const char16_t c = replacement[k];
+    if (SingleDelimiter(c) != Delimiter::None) {
+      PutDelimiter(c);
+      ++k;
+      continue;
+    }
+    const std::size_t begin = write_;
+    const std::size_t first = k;
+    while (k < replacement.size() && SingleDelimiter(replacement[k]) == Delimiter::None) {
+      out_[write_++] = replacement[k++];
+    }
+    previous_ = replacement[k - 1];
+    if (IsNameStart(c)) {
+      AddName(begin, k - first);
+    } else {
+      AddNumber(begin, ScanDecimalRun(out_.data() + begin, out_.data() + write_));
+    }
+  }
+}
+
+// Two delimiters side by side are the one delimiter they form when at least one character of
+// the text follows them, as the tokenizer reads them; left to right, each joins at most once.
+void DirectRewriter::JoinDoubleDelimiters() {
+  std::size_t write = 0;
+  std::vector<Token>& tokens = tokens_.Room;
+  for (std::size_t read = 0; read < tokens_.Count; ++read) {
+    Token token = tokens[read];
+    if (token.Type == TokenType::Delimiter && read + 1 < tokens_.Count &&
+        tokens[read + 1].Type == TokenType::Delimiter && write_ - token.Begin >= 3) {
+      const Delimiter pair = DoubleDelimiter(out_[token.Begin], out_[token.Begin + 1]);
+      if (pair != Delimiter::None) {
+        token.Delim = pair;
+        token.Length = 2;
+        ++read;
+      }
+    }
+    tokens[write++] = token;
+  }
+  tokens_.Count = write;
+}
+
+bool DirectRewriter::DelimiterItem(char16_t c) {
   if (c == u'(') {
     if (lastNonSpace_ == u')') return false;  // juxtaposed groups
     ++balance_;
@@ -122,7 +223,7 @@ bool DirectRewriter::Delimiter(char16_t c) {
     --balance_;
   }
   Room(2);
-  Put(c);
+  PutDelimiter(c);
   lastNonSpace_ = c;
   lastDelimiter_ = c;
   ++i_;
@@ -160,10 +261,11 @@ bool DirectRewriter::NameItem() {
   if (HoldsWordOperator(t)) return false;
   const std::u16string_view replacement = NameReplacementOf(t);
   if (replacement.empty()) {
+    AddName(write_, t.size());
     write_ += t.size();
     previous_ = t.back();
   } else {
-    for (const char16_t c : replacement) Put(c);
+    AddReplacement(replacement);
   }
   lastNonSpace_ = t.back();
   i_ = next;
@@ -181,6 +283,7 @@ bool DirectRewriter::NumberItem() {
   std::size_t next = end;
   if (!EndsItem(next) || CharAt(next) == u'(') return false;
   Room(run.Length);
+  AddNumber(write_, run);
   for (std::size_t k = begin; k < end; ++k) out_[write_++] = text_[k];
   previous_ = lastNonSpace_ = text_[end - 1];
   i_ = next;
@@ -197,10 +300,12 @@ bool DirectRewriter::ScientificLiteral(std::size_t begin, std::size_t mantissaEn
   std::size_t next = end;
   if (end == digitsBegin || CharAt(end) == u'.' || !EndsItem(next)) return false;
   Room(end - begin + 8);
+  AddNumber(write_, ScanDecimalRun(text_.data() + begin, text_.data() + mantissaEnd));
   for (std::size_t k = begin; k < mantissaEnd; ++k) out_[write_++] = text_[k];
-  for (const char16_t c : std::u16string_view(u"*(10^")) out_[write_++] = c;
-  for (std::size_t k = mantissaEnd + 1; k < end; ++k) out_[write_++] = text_[k];
-  out_[write_++] = u')';
+  previous_ = text_[mantissaEnd - 1];
+  AddReplacement(u"*(10^");
+  AddReplacement(text_.substr(mantissaEnd + 1, end - mantissaEnd - 1));
+  PutDelimiter(u')');
   previous_ = lastNonSpace_ = lastDelimiter_ = u')';
   i_ = next;
   return true;
@@ -208,8 +313,13 @@ bool DirectRewriter::ScientificLiteral(std::size_t begin, std::size_t mantissaEn
 
 }  // namespace
 
+bool TryRewriteDirectly(std::u16string_view text, std::u16string& out, TokenList& tokens) {
+  return DirectRewriter(text, out, tokens).Run();
+}
+
 bool TryRewriteDirectly(std::u16string_view text, std::u16string& out) {
-  return DirectRewriter(text, out).Run();
+  TokenList tokens;
+  return TryRewriteDirectly(text, out, tokens);
 }
 
 }  // namespace numbrel

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Tokenizer.h"
+
 namespace numbrel {
 
 /// Rewrites text in one pass when the full rewriting would raise no error on it and the line
@@ -13,5 +15,9 @@ namespace numbrel {
 /// with the canonical text in out (which RewriteExpression would return), or false, with out
 /// unspecified, when the line needs the full rewriting. Raises no error.
 bool TryRewriteDirectly(std::u16string_view text, std::u16string& out);
+
+/// The same, also cutting the canonical text into the tokens the tokenizer would read from it,
+/// for Tokenizer::SwapTokens; tokens' room is reused.
+bool TryRewriteDirectly(std::u16string_view text, std::u16string& out, TokenList& tokens);
 
 }  // namespace numbrel

@@ -6,6 +6,7 @@
 #include "common/AsciiText.h"
 #include "common/Unicode.h"
 #include "engine/Conversions.h"
+#include "engine/DirectRewrite.h"
 #include "engine/Evaluator.h"
 #include "engine/Normalize.h"
 #include "engine/PlainArithmetic.h"
@@ -40,8 +41,9 @@ struct EngineState::Impl final : ErrorSink {
   ArgumentList Arguments;
   bool HasArgumentList = false;
   std::vector<double> OpenItems;
-  // The room that the rewriting of the next line writes into.
+  // The room that the rewriting of the next line writes into, and its tokens.
   std::u16string Rewritten;
+  TokenList Cut;
   RandomState Random;
   // The listing is built when it is read: it stands for the table as the last evaluation that
   // reached the evaluator left it, and the table changes only in such evaluations.
@@ -126,8 +128,12 @@ void EngineState::Evaluate(std::u16string_view head, std::u16string& result) {
     Classify(value, result);
     return;
   }
-  RewriteExpression(head, impl, impl.Rewritten);
-  impl.Tokens.Swap(impl.Rewritten);
+  if (TryRewriteDirectly(head, impl.Rewritten, impl.Cut)) {
+    impl.Tokens.SwapTokens(impl.Rewritten, impl.Cut);
+  } else {
+    impl.Rewritten = RewriteExpressionInFull(head, impl);
+    impl.Tokens.Swap(impl.Rewritten);
+  }
   if (errorCaptured_) {
     numericalResult_ = 0;
     result.assign(ErrorResult);

@@ -1,6 +1,9 @@
 #include "engine/Evaluator.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 #include "engine/Conversions.h"
@@ -10,23 +13,34 @@
 namespace numbrel {
 namespace {
 
-bool IsLogicalOperator(Delimiter d) {
-  return d == Delimiter::Or || d == Delimiter::And || d == Delimiter::Xor || d == Delimiter::Eqv;
+// The binary levels, loosest first; each associates to the left:
+//   1 logical        comparison { ("|" | "&" | "!" | "~") comparison }
+//   2 comparison     additive { (">" | "==" | "<" | ">=" | "<=" | "<>") additive }
+//   3 additive       multiplicative { ("-" | "+") multiplicative }
+//   4 multiplicative power { ("/" | "*" | "\" | "%") power }
+//   5 power          unary { "^" unary }   (to the left: 2^3^2 is 64)
+// 0: no binary operator of these levels.
+constexpr int NoLevel = 0;
+constexpr int LogicalLevel = 1;
+
+constexpr std::array<std::int8_t, 22> BuildLevels() {
+  std::array<std::int8_t, 22> levels{};
+  const auto set = [&levels](std::initializer_list<Delimiter> ops, std::int8_t level) {
+    for (const Delimiter op : ops) levels[static_cast<std::size_t>(op)] = level;
+  };
+  set({Delimiter::Or, Delimiter::And, Delimiter::Xor, Delimiter::Eqv}, 1);
+  set({Delimiter::Greater, Delimiter::Equal, Delimiter::Less, Delimiter::GreaterEqual,
+       Delimiter::LessEqual, Delimiter::NotEqual}, 2);
+  set({Delimiter::Minus, Delimiter::Plus}, 3);
+  set({Delimiter::Divide, Delimiter::Times, Delimiter::IntDivide, Delimiter::Modulo}, 4);
+  set({Delimiter::Power}, 5);
+  return levels;
 }
 
-bool IsComparisonOperator(Delimiter d) {
-  return d == Delimiter::Greater || d == Delimiter::Equal || d == Delimiter::Less ||
-         d == Delimiter::GreaterEqual || d == Delimiter::LessEqual || d == Delimiter::NotEqual;
-}
+constexpr std::array<std::int8_t, 22> Levels = BuildLevels();
+static_assert(Levels.size() == static_cast<std::size_t>(Delimiter::Eqv) + 1, "a level for every delimiter");
 
-bool IsAdditiveOperator(Delimiter d) { return d == Delimiter::Minus || d == Delimiter::Plus; }
-
-bool IsMultiplicativeOperator(Delimiter d) {
-  return d == Delimiter::Divide || d == Delimiter::Times || d == Delimiter::IntDivide ||
-         d == Delimiter::Modulo;
-}
-
-bool IsPowerOperator(Delimiter d) { return d == Delimiter::Power; }
+int LevelOf(Delimiter d) { return Levels[static_cast<std::size_t>(d)]; }
 
 double Truth(bool value) { return value ? -1.0 : 0.0; }
 
@@ -71,55 +85,40 @@ void Evaluator::EvalAssignment(double& slot) {
     tokens.NextToken();
     if (tokens.CurrentDelimiter() == Delimiter::Assign) {
       tokens.NextToken();
-      EvalLogical(slot);
+      EvalBinary(slot, LogicalLevel);
       if (!abandoned_) context_.Variables[index].Value = slot;
       return;
     }
     tokens.PutBackVariable(name, index, resume);
   }
-  EvalLogical(slot);
+  EvalBinary(slot, LogicalLevel);
   if (!abandoned_ && tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax);
 }
 
-// The shape of every binary level: next { operator next }, associating to the left.
-template <void (Evaluator::*Next)(double&), bool (*IsOperator)(Delimiter)>
-void Evaluator::EvalLeftAssociative(double& slot) {
-  (this->*Next)(slot);
+// logical, and below it every binary level, as the table above rules: operands at levels
+// below lowest end the expression read here. The operators one call reads never rise in level
+// (a higher one is read by the call for its right operand), so the right operand's slot of a
+// level is the one the level-by-level descent gives it: 0 when the level is reached, then the
+// last right operand of that level.
+void Evaluator::EvalBinary(double& slot, int lowest) {
+  EvalUnary(slot);
   double right = 0;
-  while (!abandoned_ && IsOperator(context_.Tokens.CurrentDelimiter())) {
+  int rightLevel = NoLevel;
+  while (!abandoned_) {
     const Delimiter op = context_.Tokens.CurrentDelimiter();
+    const int level = LevelOf(op);
+    if (level < lowest) return;
+    if (level != rightLevel) {
+      right = 0;
+      rightLevel = level;
+    }
     double left = slot;
     context_.Tokens.NextToken();
-    (this->*Next)(right);
+    EvalBinary(right, level + 1);
     if (abandoned_) return;
     ApplyBinaryOperator(op, left, right);
     slot = left;
   }
-}
-
-// logical := comparison { ("|" | "&" | "!" | "~") comparison }
-void Evaluator::EvalLogical(double& slot) {
-  EvalLeftAssociative<&Evaluator::EvalComparison, IsLogicalOperator>(slot);
-}
-
-// comparison := additive { (">" | "==" | "<" | ">=" | "<=" | "<>") additive }
-void Evaluator::EvalComparison(double& slot) {
-  EvalLeftAssociative<&Evaluator::EvalAdditive, IsComparisonOperator>(slot);
-}
-
-// additive := multiplicative { ("-" | "+") multiplicative }
-void Evaluator::EvalAdditive(double& slot) {
-  EvalLeftAssociative<&Evaluator::EvalMultiplicative, IsAdditiveOperator>(slot);
-}
-
-// multiplicative := power { ("/" | "*" | "\" | "%") power }
-void Evaluator::EvalMultiplicative(double& slot) {
-  EvalLeftAssociative<&Evaluator::EvalPower, IsMultiplicativeOperator>(slot);
-}
-
-// power := unary { "^" unary }   (to the left: 2^3^2 is 64)
-void Evaluator::EvalPower(double& slot) {
-  EvalLeftAssociative<&Evaluator::EvalUnary, IsPowerOperator>(slot);
 }
 
 // unary := { "+" | "-" } call
@@ -178,7 +177,7 @@ void Evaluator::EvalOperand(double& slot) {
   switch (tokens.CurrentTokenType()) {
     case TokenType::Number: {
       // Nearly every literal is short; the general reader takes the rest.
-      if (TryReadShortDecimal(tokens.CurrentToken(), slot)) {
+      if (tokens.ReadShortValue(slot)) {
         tokens.NextToken();
         return;
       }

@@ -1,6 +1,6 @@
 #pragma once
-// The precedence evaluator: a recursive descent over eleven levels that computes the value of
-// the rewritten expression while it reads it.
+// The precedence evaluator: it computes the value of the rewritten expression while it reads
+// it, over eleven levels, the five binary ones by precedence climbing.
 
 #include <cstdint>
 #include <vector>
@@ -41,18 +41,12 @@ class Evaluator {
  private:
   void EvalComma(double& slot);
   void EvalAssignment(double& slot);
-  void EvalLogical(double& slot);
-  void EvalComparison(double& slot);
-  void EvalAdditive(double& slot);
-  void EvalMultiplicative(double& slot);
-  void EvalPower(double& slot);
+  void EvalBinary(double& slot, int lowest);
   void EvalUnary(double& slot);
   void EvalFunctionCall(double& slot);
   void EvalPrimary(double& slot);
   void EvalOperand(double& slot);
 
-  template <void (Evaluator::*Next)(double&), bool (*IsOperator)(Delimiter)>
-  void EvalLeftAssociative(double& slot);
   void ApplyBinaryOperator(Delimiter op, double& left, double right);
   bool Operate(Delimiter op, double& left, double right);
   bool OperateOnIntegers(Delimiter op, double& left, double right);

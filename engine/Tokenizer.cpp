@@ -1,9 +1,15 @@
 #include "engine/Tokenizer.h"
 
+#include <utility>
+
+#include "engine/NumberReading.h"
+
 namespace numbrel {
 
 void Tokenizer::Swap(std::u16string& text) {
   text_.swap(text);
+  cut_ = false;
+  current_ = nullptr;
   position_ = 0;
   // Trailing spaces never belong to a token; the rewritten text has none, but the reader
   // accepts any text.
@@ -14,7 +20,19 @@ void Tokenizer::Swap(std::u16string& text) {
   delimiter_ = Delimiter::None;
 }
 
-void Tokenizer::NextToken() {
+void Tokenizer::SwapTokens(std::u16string& text, TokenList& tokens) {
+  text_.swap(text);
+  std::swap(tokens_, tokens);
+  cut_ = true;
+  current_ = nullptr;
+  position_ = 0;
+  end_ = tokens_.Count;
+  token_ = {};
+  type_ = TokenType::None;
+  delimiter_ = Delimiter::None;
+}
+
+void Tokenizer::ReadToken() {
   type_ = TokenType::None;
   delimiter_ = Delimiter::None;
   token_ = {};
@@ -65,6 +83,13 @@ void Tokenizer::ReadWord(bool isName) {
   variableIndex_ = variables_.FindOrAdd(token_);
 }
 
+bool Tokenizer::ReadShortValue(double& value) const {
+  if (!cut_) return TryReadShortDecimal(token_, value);
+  if (current_ == nullptr || !current_->HasShortValue) return false;
+  value = current_->ShortValue;
+  return true;
+}
+
 void Tokenizer::PutBackVariable(std::u16string_view name, std::size_t variableIndex,
                                 std::size_t resumePosition) {
   token_ = name;
@@ -72,6 +97,7 @@ void Tokenizer::PutBackVariable(std::u16string_view name, std::size_t variableIn
   delimiter_ = Delimiter::None;
   variableIndex_ = variableIndex;
   position_ = resumePosition;
+  if (cut_) current_ = &tokens_.Room[resumePosition - 1];
 }
 
 }  // namespace numbrel

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/EvalError.h"
 #include "engine/Lexical.h"
@@ -12,10 +13,34 @@
 
 namespace numbrel {
 
+/// One token of a line cut in advance: what NextToken would find in the canonical text at
+/// Begin. A name stays unresolved until it is read, so that a variable is created only then.
+struct Token {
+  TokenType Type = TokenType::None;
+  Delimiter Delim = Delimiter::None;
+  FunctionId Function = FunctionId::Alias;
+  bool HasShortValue = false;  ///< a short decimal literal whose value is ShortValue
+  std::uint32_t Begin = 0;     ///< the token's place in the canonical text
+  std::uint32_t Length = 0;
+  double ShortValue = 0;
+};
+
+/// The tokens of a line cut in advance: the first Count of Room; the room is kept from line
+/// to line, so that cutting a line seldom allocates.
+struct TokenList {
+  std::vector<Token> Room;
+  std::size_t Count = 0;
+};
+
 /// The lexer state: the rewritten text, the reading position and the current token.
 class Tokenizer {
  public:
   Tokenizer(VariableTable& variables, ErrorSink& errors) : variables_(variables), errors_(errors) {}
+
+  /// Starts reading text as already cut into tokens (in order, none unrecognized), taking the
+  /// characters and the tokens; no token is current yet. Both arguments receive the room of the
+  /// line read before. NextToken then yields exactly what it would yield reading text itself.
+  void SwapTokens(std::u16string& text, TokenList& tokens);
 
   /// Starts reading text, taking its characters; no token is current yet. text receives the
   /// room of the text read before, so that its caller can fill it again without allocating.
@@ -24,7 +49,13 @@ class Tokenizer {
   /// Replaces the current token by the next one. At the end of the text the token is empty
   /// and of type None. A character that begins no token raises UnrecognizedCharacter, leaves
   /// the token empty and consumes nothing.
-  void NextToken();
+  void NextToken() {
+    if (cut_) {
+      TakeToken();
+    } else {
+      ReadToken();
+    }
+  }
 
   /// Makes the variable token read at resumePosition current again, the text after it unread:
   /// the token that followed it is put back.
@@ -34,14 +65,35 @@ class Tokenizer {
   TokenType CurrentTokenType() const { return type_; }
   Delimiter CurrentDelimiter() const { return delimiter_; }
   FunctionId CurrentFunction() const { return function_; }
+  /// Puts the value of the current number token into value when it is a short decimal
+  /// literal; returns false, leaving value alone, for any other literal.
+  bool ReadShortValue(double& value) const;
   /// The table position of the current variable token.
   std::size_t CurrentVariable() const { return variableIndex_; }
-  /// The position just after the current token.
+  /// The position just after the current token (a token index for a line cut in advance).
   std::size_t Position() const { return position_; }
 
  private:
   void ReadDelimiter(Delimiter single);
   void ReadWord(bool isName);
+  void ReadToken();
+  // The next token of a line cut in advance; a variable's name is looked up only now.
+  void TakeToken() {
+    if (position_ >= end_) {
+      current_ = nullptr;
+      token_ = {};
+      type_ = TokenType::None;
+      delimiter_ = Delimiter::None;
+      return;
+    }
+    const Token& token = tokens_.Room[position_++];
+    current_ = &token;
+    token_ = std::u16string_view(text_.data() + token.Begin, token.Length);
+    type_ = token.Type;
+    delimiter_ = token.Delim;
+    function_ = token.Function;
+    if (type_ == TokenType::Variable) variableIndex_ = variables_.FindOrAdd(token_);
+  }
 
   VariableTable& variables_;
   ErrorSink& errors_;
@@ -53,6 +105,10 @@ class Tokenizer {
   Delimiter delimiter_ = Delimiter::None;
   FunctionId function_ = FunctionId::Alias;
   std::size_t variableIndex_ = 0;
+  // The tokens of a line cut in advance; position_ and end_ then count tokens.
+  TokenList tokens_;
+  bool cut_ = false;
+  const Token* current_ = nullptr;
 };
 
 }  // namespace numbrel

@@ -7,6 +7,7 @@
 #include "engine/Evaluator.h"
 #include "engine/Tokenizer.h"
 #include "engine/VariableTable.h"
+#include "engine/reference/StepwiseEvaluator.h"
 #include "engine/reference/StepwiseRewrite.h"
 
 namespace numbrel::reference {
@@ -90,7 +91,7 @@ std::u16string ReferenceEngine::Evaluate(std::u16string_view head) {
   EvaluationContext context{parts.Tokens,    parts.Variables,       *this,           functions_,
                             parts.Arguments, parts.HasArgumentList, parts.OpenItems, parts.Random,
                             approximateBit_};
-  Evaluator evaluator(context);
+  StepwiseEvaluator evaluator(context);
   const double value = evaluator.Evaluate();
   // Text left over after the whole expression is a syntax error.
   if (!evaluator.Abandoned() && parts.Tokens.CurrentTokenType() != TokenType::None) {

@@ -1,0 +1,299 @@
+#include "engine/reference/StepwiseEvaluator.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/Conversions.h"
+#include "engine/EngineState.h"
+#include "engine/Power.h"
+
+namespace numbrel::reference {
+namespace {
+
+bool IsLogicalOperator(Delimiter d) {
+  return d == Delimiter::Or || d == Delimiter::And || d == Delimiter::Xor || d == Delimiter::Eqv;
+}
+
+bool IsComparisonOperator(Delimiter d) {
+  return d == Delimiter::Greater || d == Delimiter::Equal || d == Delimiter::Less ||
+         d == Delimiter::GreaterEqual || d == Delimiter::LessEqual || d == Delimiter::NotEqual;
+}
+
+bool IsAdditiveOperator(Delimiter d) { return d == Delimiter::Minus || d == Delimiter::Plus; }
+
+bool IsMultiplicativeOperator(Delimiter d) {
+  return d == Delimiter::Divide || d == Delimiter::Times || d == Delimiter::IntDivide ||
+         d == Delimiter::Modulo;
+}
+
+bool IsPowerOperator(Delimiter d) { return d == Delimiter::Power; }
+
+double Truth(bool value) { return value ? -1.0 : 0.0; }
+
+}  // namespace
+
+double StepwiseEvaluator::Evaluate() {
+  double slot = 0;
+  EvalComma(slot);
+  return slot;
+}
+
+// comma := assignment { "," assignment }
+// The value is the last item's; the items' 15-digit values become the argument list.
+void StepwiseEvaluator::EvalComma(double& slot) {
+  EvalAssignment(slot);
+  if (abandoned_) return;
+  std::vector<double>& items = context_.OpenItems;
+  const std::size_t first = items.size();
+  items.push_back(slot);
+  double right = 0;
+  while (context_.Tokens.CurrentDelimiter() == Delimiter::Comma) {
+    double left = slot;
+    context_.Tokens.NextToken();
+    EvalAssignment(right);
+    if (abandoned_) return;
+    ApplyBinaryOperator(Delimiter::Comma, left, right);
+    slot = left;
+    items.push_back(slot);
+  }
+  context_.Arguments.Assign(items.data() + first, items.data() + items.size());
+  context_.HasArgumentList = true;
+  items.resize(first);
+}
+
+// assignment := variable "=" logical | logical
+void StepwiseEvaluator::EvalAssignment(double& slot) {
+  Tokenizer& tokens = context_.Tokens;
+  if (tokens.CurrentTokenType() == TokenType::Variable) {
+    const std::u16string_view name = tokens.CurrentToken();
+    const std::size_t index = tokens.CurrentVariable();
+    const std::size_t resume = tokens.Position();
+    tokens.NextToken();
+    if (tokens.CurrentDelimiter() == Delimiter::Assign) {
+      tokens.NextToken();
+      EvalLogical(slot);
+      if (!abandoned_) context_.Variables[index].Value = slot;
+      return;
+    }
+    tokens.PutBackVariable(name, index, resume);
+  }
+  EvalLogical(slot);
+  if (!abandoned_ && tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax);
+}
+
+// The shape of every binary level: next { operator next }, associating to the left.
+template <void (StepwiseEvaluator::*Next)(double&), bool (*IsOperator)(Delimiter)>
+void StepwiseEvaluator::EvalLeftAssociative(double& slot) {
+  (this->*Next)(slot);
+  double right = 0;
+  while (!abandoned_ && IsOperator(context_.Tokens.CurrentDelimiter())) {
+    const Delimiter op = context_.Tokens.CurrentDelimiter();
+    double left = slot;
+    context_.Tokens.NextToken();
+    (this->*Next)(right);
+    if (abandoned_) return;
+    ApplyBinaryOperator(op, left, right);
+    slot = left;
+  }
+}
+
+// logical := comparison { ("|" | "&" | "!" | "~") comparison }
+void StepwiseEvaluator::EvalLogical(double& slot) {
+  EvalLeftAssociative<&StepwiseEvaluator::EvalComparison, IsLogicalOperator>(slot);
+}
+
+// comparison := additive { (">" | "==" | "<" | ">=" | "<=" | "<>") additive }
+void StepwiseEvaluator::EvalComparison(double& slot) {
+  EvalLeftAssociative<&StepwiseEvaluator::EvalAdditive, IsComparisonOperator>(slot);
+}
+
+// additive := multiplicative { ("-" | "+") multiplicative }
+void StepwiseEvaluator::EvalAdditive(double& slot) {
+  EvalLeftAssociative<&StepwiseEvaluator::EvalMultiplicative, IsAdditiveOperator>(slot);
+}
+
+// multiplicative := power { ("/" | "*" | "\" | "%") power }
+void StepwiseEvaluator::EvalMultiplicative(double& slot) {
+  EvalLeftAssociative<&StepwiseEvaluator::EvalPower, IsMultiplicativeOperator>(slot);
+}
+
+// power := unary { "^" unary }   (to the left: 2^3^2 is 64)
+void StepwiseEvaluator::EvalPower(double& slot) {
+  EvalLeftAssociative<&StepwiseEvaluator::EvalUnary, IsPowerOperator>(slot);
+}
+
+// unary := { "+" | "-" } call
+void StepwiseEvaluator::EvalUnary(double& slot) {
+  Tokenizer& tokens = context_.Tokens;
+  bool negate = false;
+  while (tokens.CurrentDelimiter() == Delimiter::Minus || tokens.CurrentDelimiter() == Delimiter::Plus) {
+    if (tokens.CurrentDelimiter() == Delimiter::Minus) negate = !negate;
+    tokens.NextToken();
+  }
+  EvalFunctionCall(slot);
+  if (!abandoned_ && negate) slot = -slot;
+}
+
+// call := primary [ function primary ]
+void StepwiseEvaluator::EvalFunctionCall(double& slot) {
+  EvalPrimary(slot);
+  Tokenizer& tokens = context_.Tokens;
+  if (abandoned_ || tokens.CurrentTokenType() != TokenType::Function) return;
+  const FunctionId function = tokens.CurrentFunction();
+  tokens.NextToken();
+  EvalPrimary(slot);
+  if (!abandoned_) ApplyFunction(function, slot);
+}
+
+// primary := "(" comma ")" | operand
+void StepwiseEvaluator::EvalPrimary(double& slot) {
+  Tokenizer& tokens = context_.Tokens;
+  if (tokens.CurrentDelimiter() != Delimiter::Open) {
+    EvalOperand(slot);
+    return;
+  }
+  if (depth_ == MaxGroupDepth) {
+    // Too deep to evaluate: give up on the whole expression at once.
+    Raise(EvalErrorCode::Overflow);
+    abandoned_ = true;
+    return;
+  }
+  ++depth_;
+  double group = slot;
+  tokens.NextToken();
+  EvalComma(group);
+  --depth_;
+  if (abandoned_) return;
+  slot = group;
+  if (tokens.CurrentDelimiter() == Delimiter::Close) {
+    tokens.NextToken();
+  } else {
+    Raise(EvalErrorCode::Parenthesis);
+  }
+}
+
+// operand := number | variable
+void StepwiseEvaluator::EvalOperand(double& slot) {
+  Tokenizer& tokens = context_.Tokens;
+  switch (tokens.CurrentTokenType()) {
+    case TokenType::Number: {
+      // Nearly every literal is short; the general reader takes the rest.
+      if (TryReadShortDecimal(tokens.CurrentToken(), slot)) {
+        tokens.NextToken();
+        return;
+      }
+      const Converted<double> number = TextToNumber(tokens.CurrentToken());
+      if (!number.Ok()) {
+        Raise(number.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow : EvalErrorCode::Unknown);
+        return;
+      }
+      slot = number.Value;
+      tokens.NextToken();
+      return;
+    }
+    case TokenType::Variable:
+      slot = context_.Variables[tokens.CurrentVariable()].Value;
+      tokens.NextToken();
+      return;
+    case TokenType::Function:
+      return;
+    default:
+      Raise(EvalErrorCode::Syntax);
+      return;
+  }
+}
+
+void StepwiseEvaluator::ApplyBinaryOperator(Delimiter op, double& left, double right) {
+  if (!Operate(op, left, right)) return;
+  if (IsRoundingOn(context_.ApproximateBit)) left = RoundDecimal(left, context_.ApproximateBit);
+}
+
+// Returns false when the operation failed with code 6 or 9, which skips the rounding.
+bool StepwiseEvaluator::Operate(Delimiter op, double& left, double right) {
+  switch (op) {
+    case Delimiter::Comma: left = right; return true;
+    case Delimiter::Plus: left = left + right; break;
+    case Delimiter::Minus: left = left - right; break;
+    case Delimiter::Times: left = left * right; break;
+    case Delimiter::Divide:
+      if (right == 0) {
+        Raise(EvalErrorCode::InvalidArgument);
+        return true;
+      }
+      left = left / right;
+      break;
+    case Delimiter::Power: return OperatePower(left, right);
+    case Delimiter::Equal: left = Truth(left == right); return true;
+    case Delimiter::NotEqual: left = Truth(left != right); return true;
+    case Delimiter::Greater: left = Truth(left > right); return true;
+    case Delimiter::Less: left = Truth(left < right); return true;
+    case Delimiter::GreaterEqual: left = Truth(left >= right); return true;
+    case Delimiter::LessEqual: left = Truth(left <= right); return true;
+    default: return OperateOnIntegers(op, left, right);
+  }
+  // "+", "-", "*" and "/" keep their result in left even when it is out of range.
+  if (std::isfinite(left)) return true;
+  Raise(EvalErrorCode::Overflow);
+  return false;
+}
+
+// "\", "%", "&", "|", "!" and "~" work on the operands as 32-bit integers, left first.
+bool StepwiseEvaluator::OperateOnIntegers(Delimiter op, double& left, double right) {
+  const bool divides = op == Delimiter::IntDivide || op == Delimiter::Modulo;
+  if (divides && right == 0) {
+    Raise(EvalErrorCode::InvalidArgument);
+    return true;
+  }
+  const Converted<std::int32_t> a = ToInt32(left);
+  const Converted<std::int32_t> b = a.Ok() ? ToInt32(right) : a;
+  if (!a.Ok() || !b.Ok()) {
+    Raise(EvalErrorCode::Overflow);
+    return false;
+  }
+  if (divides && b.Value == 0) {
+    Raise(EvalErrorCode::Unknown);
+    return false;
+  }
+  if (divides && a.Value == std::numeric_limits<std::int32_t>::min() && b.Value == -1) {
+    Raise(EvalErrorCode::Overflow);
+    return false;
+  }
+  switch (op) {
+    case Delimiter::IntDivide: left = a.Value / b.Value; break;
+    case Delimiter::Modulo: left = a.Value % b.Value; break;
+    case Delimiter::And: left = a.Value & b.Value; break;
+    case Delimiter::Or: left = a.Value | b.Value; break;
+    case Delimiter::Xor: left = a.Value ^ b.Value; break;
+    default: left = ~(a.Value ^ b.Value); break;
+  }
+  return true;
+}
+
+// A power of zero to a negative exponent, or without a real value, is code 9; beyond the
+// range code 6. left is unchanged on failure.
+bool StepwiseEvaluator::OperatePower(double& left, double right) {
+  if (left == 0 && right < 0) {
+    Raise(EvalErrorCode::Unknown);
+    return false;
+  }
+  const double power = Power(left, right);
+  if (std::isnan(power)) {
+    Raise(EvalErrorCode::Unknown);
+    return false;
+  }
+  if (std::isinf(power)) {
+    Raise(EvalErrorCode::Overflow);
+    return false;
+  }
+  left = power;
+  return true;
+}
+
+void StepwiseEvaluator::ApplyFunction(FunctionId function, double& value) {
+  if (context_.Functions == nullptr) return;
+  FunctionEnvironment environment{context_.HasArgumentList ? &context_.Arguments : nullptr,
+                                  context_.ApproximateBit, context_.Random, context_.Errors};
+  context_.Functions->ApplyFunction(function, value, environment);
+}
+
+}  // namespace numbrel::reference

@@ -1,0 +1,47 @@
+#pragma once
+// The evaluator written level by level: a recursive descent with one function for each of the
+// eleven levels, every operator applied where its level's rule reads it. The engine's
+// evaluator must agree with it on every line, to the bit.
+
+#include "engine/Evaluator.h"
+
+namespace numbrel::reference {
+
+class StepwiseEvaluator {
+ public:
+  explicit StepwiseEvaluator(EvaluationContext& context) : context_(context) {}
+
+  /// Evaluates the whole expression, starting at the current token, and returns its value.
+  double Evaluate();
+
+  /// Returns true when the evaluation was abandoned at the nesting limit.
+  bool Abandoned() const { return abandoned_; }
+
+ private:
+  void EvalComma(double& slot);
+  void EvalAssignment(double& slot);
+  void EvalLogical(double& slot);
+  void EvalComparison(double& slot);
+  void EvalAdditive(double& slot);
+  void EvalMultiplicative(double& slot);
+  void EvalPower(double& slot);
+  void EvalUnary(double& slot);
+  void EvalFunctionCall(double& slot);
+  void EvalPrimary(double& slot);
+  void EvalOperand(double& slot);
+
+  template <void (StepwiseEvaluator::*Next)(double&), bool (*IsOperator)(Delimiter)>
+  void EvalLeftAssociative(double& slot);
+  void ApplyBinaryOperator(Delimiter op, double& left, double right);
+  bool Operate(Delimiter op, double& left, double right);
+  bool OperateOnIntegers(Delimiter op, double& left, double right);
+  bool OperatePower(double& left, double right);
+  void ApplyFunction(FunctionId function, double& value);
+  void Raise(EvalErrorCode code) { context_.Errors.RaiseEvalError(code); }
+
+  EvaluationContext& context_;
+  int depth_ = 0;
+  bool abandoned_ = false;
+};
+
+}  // namespace numbrel::reference
