@@ -122,6 +122,7 @@ void Evaluator::EvalBinary(double& slot, int lowest) {
 }
 
 // unary := { "+" | "-" } call
+// call  := primary [ function primary ]
 void Evaluator::EvalUnary(double& slot) {
   Tokenizer& tokens = context_.Tokens;
   bool negate = false;
@@ -129,28 +130,49 @@ void Evaluator::EvalUnary(double& slot) {
     if (tokens.CurrentDelimiter() == Delimiter::Minus) negate = !negate;
     tokens.NextToken();
   }
-  EvalFunctionCall(slot);
-  if (!abandoned_ && negate) slot = -slot;
-}
-
-// call := primary [ function primary ]
-void Evaluator::EvalFunctionCall(double& slot) {
   EvalPrimary(slot);
-  Tokenizer& tokens = context_.Tokens;
-  if (abandoned_ || tokens.CurrentTokenType() != TokenType::Function) return;
-  const FunctionId function = tokens.CurrentFunction();
-  tokens.NextToken();
-  EvalPrimary(slot);
-  if (!abandoned_) ApplyFunction(function, slot);
+  if (abandoned_) return;
+  if (tokens.CurrentTokenType() == TokenType::Function) {
+    const FunctionId function = tokens.CurrentFunction();
+    tokens.NextToken();
+    EvalPrimary(slot);
+    if (abandoned_) return;
+    ApplyFunction(function, slot);
+  }
+  if (negate) slot = -slot;
 }
 
 // primary := "(" comma ")" | operand
+// operand := number | variable
 void Evaluator::EvalPrimary(double& slot) {
   Tokenizer& tokens = context_.Tokens;
-  if (tokens.CurrentDelimiter() != Delimiter::Open) {
-    EvalOperand(slot);
-    return;
+  switch (tokens.CurrentTokenType()) {
+    case TokenType::Number:
+      // Nearly every literal is short; the general reader takes the rest.
+      if (tokens.ReadShortValue(slot)) {
+        tokens.NextToken();
+      } else {
+        ReadLiteral(slot);
+      }
+      return;
+    case TokenType::Variable:
+      slot = context_.Variables[tokens.CurrentVariable()].Value;
+      tokens.NextToken();
+      return;
+    case TokenType::Function:
+      return;
+    default:
+      if (tokens.CurrentDelimiter() == Delimiter::Open) {
+        EvalGroup(slot);
+      } else {
+        Raise(EvalErrorCode::Syntax);
+      }
+      return;
   }
+}
+
+void Evaluator::EvalGroup(double& slot) {
+  Tokenizer& tokens = context_.Tokens;
   if (depth_ == MaxGroupDepth) {
     // Too deep to evaluate: give up on the whole expression at once.
     Raise(EvalErrorCode::Overflow);
@@ -171,35 +193,15 @@ void Evaluator::EvalPrimary(double& slot) {
   }
 }
 
-// operand := number | variable
-void Evaluator::EvalOperand(double& slot) {
-  Tokenizer& tokens = context_.Tokens;
-  switch (tokens.CurrentTokenType()) {
-    case TokenType::Number: {
-      // Nearly every literal is short; the general reader takes the rest.
-      if (tokens.ReadShortValue(slot)) {
-        tokens.NextToken();
-        return;
-      }
-      const Converted<double> number = TextToNumber(tokens.CurrentToken());
-      if (!number.Ok()) {
-        Raise(number.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow : EvalErrorCode::Unknown);
-        return;
-      }
-      slot = number.Value;
-      tokens.NextToken();
-      return;
-    }
-    case TokenType::Variable:
-      slot = context_.Variables[tokens.CurrentVariable()].Value;
-      tokens.NextToken();
-      return;
-    case TokenType::Function:
-      return;
-    default:
-      Raise(EvalErrorCode::Syntax);
-      return;
+// A literal beyond the short ones: out of range it is code 6, and slot keeps its value.
+void Evaluator::ReadLiteral(double& slot) {
+  const Converted<double> number = TextToNumber(context_.Tokens.CurrentToken());
+  if (!number.Ok()) {
+    Raise(number.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow : EvalErrorCode::Unknown);
+    return;
   }
+  slot = number.Value;
+  context_.Tokens.NextToken();
 }
 
 void Evaluator::ApplyBinaryOperator(Delimiter op, double& left, double right) {

@@ -43,9 +43,9 @@ class Evaluator {
   void EvalAssignment(double& slot);
   void EvalBinary(double& slot, int lowest);
   void EvalUnary(double& slot);
-  void EvalFunctionCall(double& slot);
   void EvalPrimary(double& slot);
-  void EvalOperand(double& slot);
+  void EvalGroup(double& slot);
+  void ReadLiteral(double& slot);
 
   void ApplyBinaryOperator(Delimiter op, double& left, double right);
   bool Operate(Delimiter op, double& left, double right);

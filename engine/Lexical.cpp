@@ -15,14 +15,22 @@ struct Candidate {
   FunctionId Id;
 };
 
-/// The names and aliases grouped by first letter, so that a lookup compares a handful.
+/// The names and aliases grouped by first letter and length, so that a lookup compares one
+/// candidate of the right length, or a few.
 struct NameBuckets {
-  std::array<std::array<Candidate, 16>, 26> Entries{};
-  std::array<std::uint8_t, 26> Counts{};
+  static constexpr std::size_t Depth = 6;  // the six "arc" functions
+  std::array<std::array<std::array<Candidate, Depth>, MaxNameLength + 1>, 26> Entries{};
+  std::array<std::array<std::uint8_t, MaxNameLength + 1>, 26> Counts{};
+  bool Fits = true;
 
   constexpr void Add(std::u16string_view name, FunctionId id) {
     const std::size_t letter = static_cast<std::size_t>(name[0] - u'a');
-    Entries[letter][Counts[letter]++] = Candidate{name, id};
+    std::uint8_t& count = Counts[letter][name.size()];
+    if (count == Depth) {
+      Fits = false;
+      return;
+    }
+    Entries[letter][name.size()][count++] = Candidate{name, id};
   }
 };
 
@@ -36,6 +44,7 @@ constexpr NameBuckets BuildBuckets() {
 }
 
 constexpr NameBuckets Buckets = BuildBuckets();
+static_assert(Buckets.Fits, "at most six names of one first letter and length");
 
 struct WordOperator {
   std::u16string_view Word;
@@ -110,7 +119,7 @@ static_assert(ReplacementBuckets.Fits, "replaced names begin with a letter, eigh
 char16_t WordOperatorSymbol(std::u16string_view run) {
   if (run.size() < 2 || run.size() > 3) return 0;
   for (const WordOperator& entry : WordOperators) {
-    if (entry.Word == run) return entry.Symbol;
+    if (entry.Word[0] == run[0] && entry.Word == run) return entry.Symbol;
   }
   return 0;
 }
@@ -130,9 +139,10 @@ std::optional<FunctionId> LookupFunction(std::u16string_view name) {
     return std::nullopt;
   }
   const std::size_t letter = static_cast<std::size_t>(name[0] - u'a');
-  for (std::size_t i = 0; i < Buckets.Counts[letter]; ++i) {
-    const Candidate& candidate = Buckets.Entries[letter][i];
-    if (candidate.Name == name) return candidate.Id;
+  const std::size_t count = Buckets.Counts[letter][name.size()];
+  for (std::size_t i = 0; i < count; ++i) {
+    const Candidate& candidate = Buckets.Entries[letter][name.size()][i];
+    if (std::equal(name.begin() + 1, name.end(), candidate.Name.begin() + 1)) return candidate.Id;
   }
   return std::nullopt;
 }

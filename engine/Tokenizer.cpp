@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "engine/NumberReading.h"
-
 namespace numbrel {
 
 void Tokenizer::Swap(std::u16string& text) {
@@ -81,13 +79,6 @@ void Tokenizer::ReadWord(bool isName) {
   }
   type_ = TokenType::Variable;
   variableIndex_ = variables_.FindOrAdd(token_);
-}
-
-bool Tokenizer::ReadShortValue(double& value) const {
-  if (!cut_) return TryReadShortDecimal(token_, value);
-  if (current_ == nullptr || !current_->HasShortValue) return false;
-  value = current_->ShortValue;
-  return true;
 }
 
 void Tokenizer::PutBackVariable(std::u16string_view name, std::size_t variableIndex,

@@ -9,6 +9,7 @@
 
 #include "engine/EvalError.h"
 #include "engine/Lexical.h"
+#include "engine/NumberReading.h"
 #include "engine/VariableTable.h"
 
 namespace numbrel {
@@ -67,7 +68,12 @@ class Tokenizer {
   FunctionId CurrentFunction() const { return function_; }
   /// Puts the value of the current number token into value when it is a short decimal
   /// literal; returns false, leaving value alone, for any other literal.
-  bool ReadShortValue(double& value) const;
+  bool ReadShortValue(double& value) const {
+    if (!cut_) return TryReadShortDecimal(token_, value);
+    if (current_ == nullptr || !current_->HasShortValue) return false;
+    value = current_->ShortValue;
+    return true;
+  }
   /// The table position of the current variable token.
   std::size_t CurrentVariable() const { return variableIndex_; }
   /// The position just after the current token (a token index for a line cut in advance).
