@@ -104,7 +104,7 @@ class DirectRewriter {
     return token;
   }
   void AddNumber(std::size_t begin, const DecimalRun& run);
-  void AddName(std::size_t begin, std::size_t length);
+  void AddName(std::size_t begin, std::size_t length, std::optional<FunctionId> function);
   void AddReplacement(std::u16string_view replacement);
   void JoinDoubleDelimiters();
 
@@ -162,9 +162,8 @@ void DirectRewriter::AddNumber(std::size_t begin, const DecimalRun& run) {
   }
 }
 
-// A name is a function when it names one; a variable otherwise, resolved when it is read.
-void DirectRewriter::AddName(std::size_t begin, std::size_t length) {
-  const std::optional<FunctionId> function = LookupFunction({out_.data() + begin, length});
+// A name is the function it names, or a variable, resolved when it is read.
+void DirectRewriter::AddName(std::size_t begin, std::size_t length, std::optional<FunctionId> function) {
   Token& token = AddToken(function ? TokenType::Function : TokenType::Variable, begin, length);
   if (function) token.Function = *function;
 }
@@ -187,7 +186,7 @@ void DirectRewriter::AddReplacement(std::u16string_view replacement) {
     }
     previous_ = replacement[k - 1];
     if (IsNameStart(c)) {
-      AddName(begin, k - first);
+      AddName(begin, k - first, LookupFunction({out_.data() + begin, k - first}));
     } else {
       AddNumber(begin, ScanDecimalRun(out_.data() + begin, out_.data() + write_));
     }
@@ -257,11 +256,12 @@ bool DirectRewriter::NameItem() {
   const char16_t following = CharAt(next);
   if (t == u"inf" || t == u"eps") return false;
   if (following == u'=' && IsConstantName(t)) return false;
-  if ((following == u'(' || lastDelimiter_ == u')') && !IsFunctionName(t)) return false;
+  const std::optional<FunctionId> function = LookupFunction(t);
+  if ((following == u'(' || lastDelimiter_ == u')') && !function) return false;
   if (HoldsWordOperator(t)) return false;
   const std::u16string_view replacement = NameReplacementOf(t);
   if (replacement.empty()) {
-    AddName(write_, t.size());
+    AddName(write_, t.size(), function);
     write_ += t.size();
     previous_ = t.back();
   } else {

@@ -57,6 +57,12 @@ double Evaluator::Evaluate() {
 void Evaluator::EvalComma(double& slot) {
   EvalAssignment(slot);
   if (abandoned_) return;
+  if (context_.Tokens.CurrentDelimiter() != Delimiter::Comma) {
+    // A single item, the most frequent list by far.
+    context_.Arguments.Assign(&slot, &slot + 1);
+    context_.HasArgumentList = true;
+    return;
+  }
   std::vector<double>& items = context_.OpenItems;
   const std::size_t first = items.size();
   items.push_back(slot);

@@ -34,7 +34,12 @@ inline double LeadingValue(const ArgumentItem& item) {
 class ArgumentList {
  public:
   void Assign(const double* first, const double* last) {
-    raw_.assign(first, last);
+    if (last - first == 1) {
+      raw_.resize(1);
+      raw_[0] = *first;
+    } else {
+      raw_.assign(first, last);
+    }
     rounded_ = false;
   }
   std::size_t size() const { return raw_.size(); }

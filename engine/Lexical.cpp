@@ -142,7 +142,9 @@ std::optional<FunctionId> LookupFunction(std::u16string_view name) {
   const std::size_t count = Buckets.Counts[letter][name.size()];
   for (std::size_t i = 0; i < count; ++i) {
     const Candidate& candidate = Buckets.Entries[letter][name.size()][i];
-    if (std::equal(name.begin() + 1, name.end(), candidate.Name.begin() + 1)) return candidate.Id;
+    std::size_t k = 1;
+    while (k < name.size() && name[k] == candidate.Name[k]) ++k;
+    if (k == name.size()) return candidate.Id;
   }
   return std::nullopt;
 }
