@@ -69,7 +69,7 @@ class DirectRewriter {
   bool DelimiterItem(char16_t c);
   bool NameItem();
   bool NumberItem();
-  bool ScientificLiteral(std::size_t begin, std::size_t mantissaEnd);
+  bool ScientificLiteral(std::size_t begin, const DecimalRun& mantissa);
   // Skips the spaces after an item; returns false unless a delimiter or the end follows them.
   bool EndsItem(std::size_t& i) const;
   char16_t CharAt(std::size_t i) const { return i < text_.size() ? text_[i] : u'\0'; }
@@ -279,7 +279,7 @@ bool DirectRewriter::NumberItem() {
   const std::size_t end = begin + run.Length;
   // A number glued to a group, and a number with several points or none, are errors.
   if (lastDelimiter_ == u')' || run.Digits == 0 || CharAt(end) == u'.') return false;
-  if (Lower(CharAt(end)) == u'e') return ScientificLiteral(begin, end);
+  if (Lower(CharAt(end)) == u'e') return ScientificLiteral(begin, run);
   std::size_t next = end;
   if (!EndsItem(next) || CharAt(next) == u'(') return false;
   Room(run.Length);
@@ -291,7 +291,8 @@ bool DirectRewriter::NumberItem() {
 }
 
 // mantissa "e" [sign] digits becomes mantissa "*(10^" [sign] digits ")".
-bool DirectRewriter::ScientificLiteral(std::size_t begin, std::size_t mantissaEnd) {
+bool DirectRewriter::ScientificLiteral(std::size_t begin, const DecimalRun& mantissa) {
+  const std::size_t mantissaEnd = begin + mantissa.Length;
   std::size_t end = mantissaEnd + 1;
   const char16_t first = CharAt(end);
   if (first == u'+' || first == u'-') ++end;
@@ -300,11 +301,19 @@ bool DirectRewriter::ScientificLiteral(std::size_t begin, std::size_t mantissaEn
   std::size_t next = end;
   if (end == digitsBegin || CharAt(end) == u'.' || !EndsItem(next)) return false;
   Room(end - begin + 8);
-  AddNumber(write_, ScanDecimalRun(text_.data() + begin, text_.data() + mantissaEnd));
+  AddNumber(write_, mantissa);
   for (std::size_t k = begin; k < mantissaEnd; ++k) out_[write_++] = text_[k];
   previous_ = text_[mantissaEnd - 1];
-  AddReplacement(u"*(10^");
-  AddReplacement(text_.substr(mantissaEnd + 1, end - mantissaEnd - 1));
+  PutDelimiter(u'*');
+  PutDelimiter(u'(');
+  AddNumber(write_, DecimalRun{2, 2, 0, 10});
+  out_[write_++] = u'1';
+  out_[write_++] = u'0';
+  previous_ = u'0';
+  PutDelimiter(u'^');
+  if (digitsBegin != mantissaEnd + 1) PutDelimiter(first);
+  AddNumber(write_, ScanDecimalRun(text_.data() + digitsBegin, text_.data() + end));
+  for (std::size_t k = digitsBegin; k < end; ++k) out_[write_++] = text_[k];
   PutDelimiter(u')');
   previous_ = lastNonSpace_ = lastDelimiter_ = u')';
   i_ = next;

@@ -22,6 +22,7 @@ namespace {
 // 0: no binary operator of these levels.
 constexpr int NoLevel = 0;
 constexpr int LogicalLevel = 1;
+constexpr int PowerLevel = 5;
 
 constexpr std::array<std::int8_t, 22> BuildLevels() {
   std::array<std::int8_t, 22> levels{};
@@ -33,7 +34,7 @@ constexpr std::array<std::int8_t, 22> BuildLevels() {
        Delimiter::LessEqual, Delimiter::NotEqual}, 2);
   set({Delimiter::Minus, Delimiter::Plus}, 3);
   set({Delimiter::Divide, Delimiter::Times, Delimiter::IntDivide, Delimiter::Modulo}, 4);
-  set({Delimiter::Power}, 5);
+  set({Delimiter::Power}, PowerLevel);
   return levels;
 }
 
@@ -120,7 +121,12 @@ void Evaluator::EvalBinary(double& slot, int lowest) {
     }
     double left = slot;
     context_.Tokens.NextToken();
-    EvalBinary(right, level + 1);
+    // Nothing binds tighter than "^": its right operand is a unary.
+    if (level == PowerLevel) {
+      EvalUnary(right);
+    } else {
+      EvalBinary(right, level + 1);
+    }
     if (abandoned_) return;
     ApplyBinaryOperator(op, left, right);
     slot = left;
