@@ -99,8 +99,8 @@ class DirectRewriter {
     token.Type = type;
     token.Delim = numbrel::Delimiter::None;
     token.HasShortValue = false;
-    token.Begin = static_cast<std::uint32_t>(begin);
-    token.Length = static_cast<std::uint32_t>(length);
+    token.Begin = begin;
+    token.Length = length;
     return token;
   }
   void AddNumber(std::size_t begin, const DecimalRun& run);

@@ -4,36 +4,33 @@
 
 namespace numbrel {
 
+void Tokenizer::Start() {
+  position_ = 0;
+  read_ = Token{};
+  current_ = &read_;
+}
+
 void Tokenizer::Swap(std::u16string& text) {
   text_.swap(text);
   cut_ = false;
-  current_ = nullptr;
-  position_ = 0;
+  Start();
   // Trailing spaces never belong to a token; the rewritten text has none, but the reader
   // accepts any text.
   end_ = text_.size();
   while (end_ > 0 && text_[end_ - 1] == u' ') --end_;
-  token_ = {};
-  type_ = TokenType::None;
-  delimiter_ = Delimiter::None;
 }
 
 void Tokenizer::SwapTokens(std::u16string& text, TokenList& tokens) {
   text_.swap(text);
   std::swap(tokens_, tokens);
   cut_ = true;
-  current_ = nullptr;
-  position_ = 0;
+  Start();
   end_ = tokens_.Count;
-  token_ = {};
-  type_ = TokenType::None;
-  delimiter_ = Delimiter::None;
 }
 
 void Tokenizer::ReadToken() {
-  type_ = TokenType::None;
-  delimiter_ = Delimiter::None;
-  token_ = {};
+  read_ = Token{};
+  current_ = &read_;
   while (position_ < end_ && text_[position_] == u' ') ++position_;
   if (position_ >= end_) return;
   const char16_t first = text_[position_];
@@ -51,44 +48,51 @@ void Tokenizer::ReadToken() {
 // A two-character delimiter is taken only when at least three characters remain.
 inline void Tokenizer::ReadDelimiter(Delimiter single) {
   std::size_t length = 1;
-  delimiter_ = single;
+  read_.Delim = single;
   if (end_ - position_ >= 3) {
     const Delimiter pair = DoubleDelimiter(text_[position_], text_[position_ + 1]);
     if (pair != Delimiter::None) {
-      delimiter_ = pair;
+      read_.Delim = pair;
       length = 2;
     }
   }
-  token_ = std::u16string_view(text_).substr(position_, length);
+  read_.Type = TokenType::Delimiter;
+  read_.Begin = position_;
+  read_.Length = length;
   position_ += length;
-  type_ = TokenType::Delimiter;
 }
 
 void Tokenizer::ReadWord(bool isName) {
   const std::size_t start = position_;
   while (position_ < end_ && !IsTokenEnd(text_[position_])) ++position_;
-  token_ = std::u16string_view(text_).substr(start, position_ - start);
+  read_.Begin = start;
+  read_.Length = position_ - start;
   if (!isName) {
-    type_ = TokenType::Number;
+    read_.Type = TokenType::Number;
     return;
   }
-  if (const auto function = LookupFunction(token_)) {
-    type_ = TokenType::Function;
-    function_ = *function;
+  if (const auto function = LookupFunction(CurrentToken())) {
+    read_.Type = TokenType::Function;
+    read_.Function = *function;
     return;
   }
-  type_ = TokenType::Variable;
-  variableIndex_ = variables_.FindOrAdd(token_);
+  read_.Type = TokenType::Variable;
+  variableIndex_ = variables_.FindOrAdd(CurrentToken());
 }
 
 void Tokenizer::PutBackVariable(std::u16string_view name, std::size_t variableIndex,
                                 std::size_t resumePosition) {
-  token_ = name;
-  type_ = TokenType::Variable;
-  delimiter_ = Delimiter::None;
   variableIndex_ = variableIndex;
   position_ = resumePosition;
-  if (cut_) current_ = &tokens_.Room[resumePosition - 1];
+  if (cut_) {
+    current_ = &tokens_.Room[resumePosition - 1];
+    return;
+  }
+  read_ = Token{};
+  read_.Type = TokenType::Variable;
+  read_.Begin = static_cast<std::size_t>(name.data() - text_.data());
+  read_.Length = name.size();
+  current_ = &read_;
 }
 
 }  // namespace numbrel

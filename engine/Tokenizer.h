@@ -21,8 +21,8 @@ struct Token {
   Delimiter Delim = Delimiter::None;
   FunctionId Function = FunctionId::Alias;
   bool HasShortValue = false;  ///< a short decimal literal whose value is ShortValue
-  std::uint32_t Begin = 0;     ///< the token's place in the canonical text
-  std::uint32_t Length = 0;
+  std::size_t Begin = 0;       ///< the token's place in the canonical text
+  std::size_t Length = 0;
   double ShortValue = 0;
 };
 
@@ -37,6 +37,8 @@ struct TokenList {
 class Tokenizer {
  public:
   Tokenizer(VariableTable& variables, ErrorSink& errors) : variables_(variables), errors_(errors) {}
+  Tokenizer(const Tokenizer&) = delete;  // the current token may be the instance's own
+  Tokenizer& operator=(const Tokenizer&) = delete;
 
   /// Starts reading text as already cut into tokens (in order, none unrecognized), taking the
   /// characters and the tokens; no token is current yet. Both arguments receive the room of the
@@ -62,15 +64,15 @@ class Tokenizer {
   /// the token that followed it is put back.
   void PutBackVariable(std::u16string_view name, std::size_t variableIndex, std::size_t resumePosition);
 
-  std::u16string_view CurrentToken() const { return token_; }
-  TokenType CurrentTokenType() const { return type_; }
-  Delimiter CurrentDelimiter() const { return delimiter_; }
-  FunctionId CurrentFunction() const { return function_; }
+  std::u16string_view CurrentToken() const { return {text_.data() + current_->Begin, current_->Length}; }
+  TokenType CurrentTokenType() const { return current_->Type; }
+  Delimiter CurrentDelimiter() const { return current_->Delim; }
+  FunctionId CurrentFunction() const { return current_->Function; }
   /// Puts the value of the current number token into value when it is a short decimal
   /// literal; returns false, leaving value alone, for any other literal.
   bool ReadShortValue(double& value) const {
-    if (!cut_) return TryReadShortDecimal(token_, value);
-    if (current_ == nullptr || !current_->HasShortValue) return false;
+    if (!cut_) return TryReadShortDecimal(CurrentToken(), value);
+    if (!current_->HasShortValue) return false;
     value = current_->ShortValue;
     return true;
   }
@@ -80,25 +82,18 @@ class Tokenizer {
   std::size_t Position() const { return position_; }
 
  private:
+  void Start();
   void ReadDelimiter(Delimiter single);
   void ReadWord(bool isName);
   void ReadToken();
   // The next token of a line cut in advance; a variable's name is looked up only now.
   void TakeToken() {
     if (position_ >= end_) {
-      current_ = nullptr;
-      token_ = {};
-      type_ = TokenType::None;
-      delimiter_ = Delimiter::None;
+      current_ = &read_;
       return;
     }
-    const Token& token = tokens_.Room[position_++];
-    current_ = &token;
-    token_ = std::u16string_view(text_.data() + token.Begin, token.Length);
-    type_ = token.Type;
-    delimiter_ = token.Delim;
-    function_ = token.Function;
-    if (type_ == TokenType::Variable) variableIndex_ = variables_.FindOrAdd(token_);
+    current_ = &tokens_.Room[position_++];
+    if (current_->Type == TokenType::Variable) variableIndex_ = variables_.FindOrAdd(CurrentToken());
   }
 
   VariableTable& variables_;
@@ -106,15 +101,14 @@ class Tokenizer {
   std::u16string text_;
   std::size_t position_ = 0;
   std::size_t end_ = 0;
-  std::u16string_view token_;
-  TokenType type_ = TokenType::None;
-  Delimiter delimiter_ = Delimiter::None;
-  FunctionId function_ = FunctionId::Alias;
+  // The current token: read_, where the reader of the text puts each token (and which stays
+  // empty, of type None, for a line cut in advance), or one of the tokens cut in advance.
+  Token read_;
+  const Token* current_ = &read_;
   std::size_t variableIndex_ = 0;
   // The tokens of a line cut in advance; position_ and end_ then count tokens.
   TokenList tokens_;
   bool cut_ = false;
-  const Token* current_ = nullptr;
 };
 
 }  // namespace numbrel
