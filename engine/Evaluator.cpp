@@ -22,7 +22,6 @@ namespace {
 // 0: no binary operator of these levels.
 constexpr int NoLevel = 0;
 constexpr int LogicalLevel = 1;
-constexpr int PowerLevel = 5;
 
 constexpr std::array<std::int8_t, 22> BuildLevels() {
   std::array<std::int8_t, 22> levels{};
@@ -34,7 +33,7 @@ constexpr std::array<std::int8_t, 22> BuildLevels() {
        Delimiter::LessEqual, Delimiter::NotEqual}, 2);
   set({Delimiter::Minus, Delimiter::Plus}, 3);
   set({Delimiter::Divide, Delimiter::Times, Delimiter::IntDivide, Delimiter::Modulo}, 4);
-  set({Delimiter::Power}, PowerLevel);
+  set({Delimiter::Power}, 5);
   return levels;
 }
 
@@ -102,6 +101,28 @@ void Evaluator::EvalAssignment(double& slot) {
   if (!abandoned_ && tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax);
 }
 
+// unary := { "+" | "-" } call
+// call  := primary [ function primary ]
+// Read only where EvalBinary reads an operand, and inlined there.
+inline void Evaluator::EvalUnary(double& slot) {
+  Tokenizer& tokens = context_.Tokens;
+  bool negate = false;
+  while (tokens.CurrentDelimiter() == Delimiter::Minus || tokens.CurrentDelimiter() == Delimiter::Plus) {
+    if (tokens.CurrentDelimiter() == Delimiter::Minus) negate = !negate;
+    tokens.NextToken();
+  }
+  EvalPrimary(slot);
+  if (abandoned_) return;
+  if (tokens.CurrentTokenType() == TokenType::Function) {
+    const FunctionId function = tokens.CurrentFunction();
+    tokens.NextToken();
+    EvalPrimary(slot);
+    if (abandoned_) return;
+    ApplyFunction(function, slot);
+  }
+  if (negate) slot = -slot;
+}
+
 // logical, and below it every binary level, as the table above rules: operands at levels
 // below lowest end the expression read here. The operators one call reads never rise in level
 // (a higher one is read by the call for its right operand), so the right operand's slot of a
@@ -121,37 +142,11 @@ void Evaluator::EvalBinary(double& slot, int lowest) {
     }
     double left = slot;
     context_.Tokens.NextToken();
-    // Nothing binds tighter than "^": its right operand is a unary.
-    if (level == PowerLevel) {
-      EvalUnary(right);
-    } else {
-      EvalBinary(right, level + 1);
-    }
+    EvalBinary(right, level + 1);
     if (abandoned_) return;
     ApplyBinaryOperator(op, left, right);
     slot = left;
   }
-}
-
-// unary := { "+" | "-" } call
-// call  := primary [ function primary ]
-void Evaluator::EvalUnary(double& slot) {
-  Tokenizer& tokens = context_.Tokens;
-  bool negate = false;
-  while (tokens.CurrentDelimiter() == Delimiter::Minus || tokens.CurrentDelimiter() == Delimiter::Plus) {
-    if (tokens.CurrentDelimiter() == Delimiter::Minus) negate = !negate;
-    tokens.NextToken();
-  }
-  EvalPrimary(slot);
-  if (abandoned_) return;
-  if (tokens.CurrentTokenType() == TokenType::Function) {
-    const FunctionId function = tokens.CurrentFunction();
-    tokens.NextToken();
-    EvalPrimary(slot);
-    if (abandoned_) return;
-    ApplyFunction(function, slot);
-  }
-  if (negate) slot = -slot;
 }
 
 // primary := "(" comma ")" | operand
