@@ -77,6 +77,12 @@ class DirectRewriter {
     if (write_ + count > out_.size()) Grow(count);
   }
   void Grow(std::size_t count);
+  // Writes the characters of the line from begin to end, which have room.
+  void Copy(std::size_t begin, std::size_t end) {
+    char16_t* const to = out_.data() + write_;
+    for (std::size_t k = begin; k < end; ++k) to[k - begin] = text_[k];
+    write_ += end - begin;
+  }
   // Writes c, with a "0" before a sign that begins the text or follows "(".
   void Put(char16_t c) {
     if (TakesImpliedZero(c, previous_)) out_[write_++] = u'0';
@@ -229,7 +235,7 @@ bool DirectRewriter::DelimiterItem(char16_t c) {
   return true;
 }
 
-bool DirectRewriter::EndsItem(std::size_t& i) const {
+inline bool DirectRewriter::EndsItem(std::size_t& i) const {
   while (i < text_.size() && text_[i] == u' ') ++i;
   return i == text_.size() || KindOf(text_[i]) == Kind::Delimiter;
 }
@@ -284,7 +290,7 @@ bool DirectRewriter::NumberItem() {
   if (!EndsItem(next) || CharAt(next) == u'(') return false;
   Room(run.Length);
   AddNumber(write_, run);
-  for (std::size_t k = begin; k < end; ++k) out_[write_++] = text_[k];
+  Copy(begin, end);
   previous_ = lastNonSpace_ = text_[end - 1];
   i_ = next;
   return true;
@@ -302,7 +308,7 @@ bool DirectRewriter::ScientificLiteral(std::size_t begin, const DecimalRun& mant
   if (end == digitsBegin || CharAt(end) == u'.' || !EndsItem(next)) return false;
   Room(end - begin + 8);
   AddNumber(write_, mantissa);
-  for (std::size_t k = begin; k < mantissaEnd; ++k) out_[write_++] = text_[k];
+  Copy(begin, mantissaEnd);
   previous_ = text_[mantissaEnd - 1];
   PutDelimiter(u'*');
   PutDelimiter(u'(');
@@ -313,7 +319,7 @@ bool DirectRewriter::ScientificLiteral(std::size_t begin, const DecimalRun& mant
   PutDelimiter(u'^');
   if (digitsBegin != mantissaEnd + 1) PutDelimiter(first);
   AddNumber(write_, ScanDecimalRun(text_.data() + digitsBegin, text_.data() + end));
-  for (std::size_t k = digitsBegin; k < end; ++k) out_[write_++] = text_[k];
+  Copy(digitsBegin, end);
   PutDelimiter(u')');
   previous_ = lastNonSpace_ = lastDelimiter_ = u')';
   i_ = next;
