@@ -75,6 +75,19 @@ TEST(ManualTest, DocumentsExactlyTheFunctionsAndAliasesOfTheEngine) {
   EXPECT_EQ(aliases, Utf8Set(FunctionAliases));
 }
 
+// A function of one argument given a list is not applied, so the list keeps the value of its
+// last item; a function of a list computes something else from (5,2,3), or refuses it.
+TEST(ManualTest, DocumentsWhichFunctionsTakeOneArgumentAndWhichAList) {
+  EngineState engine(&StandardFunctions());
+  for (const manual::FunctionDoc& function : manual::Functions()) {
+    SCOPED_TRACE(function.Name);
+    std::string line = std::string(function.Name) + "(5,2,3)";
+    const std::string result = engine.GetExpressionValue(line);
+    const bool applied = engine.ErrorCaptured() || result != "3";
+    EXPECT_EQ(applied, function.Arguments != "(x)") << result;
+  }
+}
+
 TEST(ManualTest, DocumentsTheTenErrorMessagesOfTheEngine) {
   ASSERT_EQ(manual::Errors().size(), EvalErrorCodeCount);
   for (std::size_t code = 0; code < EvalErrorCodeCount; ++code) {
