@@ -31,20 +31,6 @@ constexpr std::size_t GuidTextLength = NB_GUID_TEXT_SIZE - 1;
 
 }  // namespace
 
-namespace numbrel::layer {
-
-std::string GuidText(const NbGuid& guid) {
-  char text[NB_GUID_TEXT_SIZE];
-  NbGuidFormat(&guid, text);
-  return text;
-}
-
-bool ParseGuid(std::string_view text, NbGuid& guid) {
-  return NbGuidParse(text.data(), text.size(), &guid) == NB_S_OK;
-}
-
-}  // namespace numbrel::layer
-
 extern "C" {
 
 const NbGuid NbIidUnknown = {0xE6387BEE, 0xE3C1, 0x441C, {0xAF, 0xC6, 0x5B, 0x23, 0x76, 0xD1, 0x07, 0x77}};

@@ -13,6 +13,7 @@
 #include "control/host/Host.h"
 #include "control/layer/Layer.h"
 #include "control/registry/RegistryFile.h"
+#include "control/tests/CBinding.h"
 #include "control/tests/TestSupport.h"
 
 namespace numbrel {
@@ -198,6 +199,61 @@ TEST_F(ControlRegistrationTest, CreatingNeedsARegisteredLoadableClass) {
   const host::Outcome broken = CreateAndEvaluate(u"Broken.File");
   EXPECT_EQ(broken.Status, NB_E_MODULE_LOAD);
   EXPECT_EQ(broken.Message.rfind("cannot load " + folder_.File("missing.ocx") + ": ", 0), 0u) << broken.Message;
+}
+
+// The runtime's C functions for creation: each row names a programmatic identifier, what
+// NbClsidFromProgId answers and what NbCreateInstance answers for the class it gave.
+TEST_F(ControlRegistrationTest, CFunctionsCreateThroughTheRegistryOrSayWhyNot) {
+  ASSERT_EQ(Regsvr({"/s", ocx_}).ExitCode, 0);
+  const auto entry = [](std::string progId, std::string clsid, std::string file) {
+    return [=](registry::Registry& entries) {
+      entries.Put({"progid", progId, {{"class", clsid}}});
+      if (!file.empty()) entries.Put({"class", clsid, {{"file", file}}});
+    };
+  };
+  ASSERT_EQ(registry::UpdateRegistry(path_, entry("Dangling.Name", "{11111111-2222-3333-4444-555555555555}", "")).Status, NB_S_OK);
+  ASSERT_EQ(registry::UpdateRegistry(path_, entry("Broken.File", "{22222222-2222-3333-4444-555555555555}",
+                                                  folder_.File("missing.ocx"))).Status, NB_S_OK);
+  ASSERT_EQ(registry::UpdateRegistry(path_, entry("No.Factory", "{33333333-2222-3333-4444-555555555555}",
+                                                  std::filesystem::canonical(fake_).string())).Status, NB_S_OK);
+  struct Case {
+    const char* ProgId;
+    NbStatus Found;
+    NbStatus Created;
+  };
+  const Case cases[] = {
+      {"numbrelkit.NUMBREL", NB_S_OK, NB_S_OK},
+      {"Unknown.Name", NB_E_CLASS_NOT_REGISTERED, NB_S_OK},
+      {"Dangling.Name", NB_S_OK, NB_E_CLASS_NOT_REGISTERED},
+      {"Broken.File", NB_S_OK, NB_E_MODULE_LOAD},
+      {"No.Factory", NB_S_OK, NB_E_MODULE_ENTRY},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.ProgId);
+    NbGuid clsid{};
+    ASSERT_EQ(NbClsidFromProgId(row.ProgId, &clsid), row.Found);
+    if (NB_FAILED(row.Found)) continue;
+    void* object = &clsid;
+    EXPECT_EQ(NbCreateInstance(&clsid, &NbIidDispatch, &object), row.Created);
+    EXPECT_EQ(object == nullptr, NB_FAILED(row.Created));
+    if (object == nullptr) continue;
+    EXPECT_TRUE(layer::SameGuid(clsid, NbClsidNumbrel));
+    auto* dispatch = static_cast<NbDispatch*>(object);
+    host::Text result;
+    host::Text line;
+    EXPECT_EQ(CBindingEvaluate(dispatch, u"6*7", result.Slot(), line.Slot()), NB_S_OK);
+    EXPECT_EQ(result.View(), u"42");
+    dispatch->Vtbl->Unknown.Release(reinterpret_cast<NbUnknown*>(dispatch));
+  }
+  void* object = &object;
+  EXPECT_EQ(NbCreateInstance(&NbClsidNumbrel, &NbIidSite, &object), NB_E_NO_INTERFACE);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(NbClsidFromProgId(nullptr, nullptr), NB_E_POINTER);
+  EXPECT_EQ(NbCreateInstance(&NbClsidNumbrel, &NbIidDispatch, nullptr), NB_E_POINTER);
+  testing::WriteFile(path_, "numbrel-registry 1\n[progid Numbrelkit.Numbrel]\n");
+  NbGuid clsid{};
+  EXPECT_EQ(NbClsidFromProgId(NB_NUMBREL_PROG_ID, &clsid), NB_E_REGISTRY_MALFORMED);
+  EXPECT_EQ(NbCreateInstance(&NbClsidNumbrel, &NbIidDispatch, &object), NB_E_REGISTRY_MALFORMED);
 }
 
 }  // namespace

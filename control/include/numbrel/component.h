@@ -9,10 +9,26 @@
  * itself as its first argument. A reference obtained from a function (an out-pointer to an
  * interface) is owned by the caller, who gives it back with Release.
  *
- * Texts cross as NbString values: length-prefixed UTF-16 strings allocated with NbStringAlloc
- * and freed with NbStringFree. A text passed in belongs to the caller and is only read; a text
- * passed out is new and belongs to whoever receives it. The null NbString stands for the empty
- * text.
+ * The functions and identifiers declared here live in the component runtime, the shared library
+ * libnumbrel-component (pkg-config: numbrel-component). Component files and hosts link the same
+ * runtime, so a text or a variant made on one side may be freed on the other.
+ *
+ * Who frees what:
+ * - Texts cross as NbString values: length-prefixed UTF-16 strings allocated with NbStringAlloc
+ *   (or NbStringFromUtf8) and freed with NbStringFree, never with free(). A text passed in
+ *   belongs to the caller and is only read; a text passed out is new and belongs to whoever
+ *   receives it. The null NbString stands for the empty text.
+ * - A by-reference text argument (NB_VT_TEXT | NB_VT_BYREF) stays the caller's: a callee that
+ *   replaces it frees the old text and stores a new one, which the caller frees in turn.
+ * - A variant owns its NB_VT_TEXT text: whoever holds the variant gives it back with
+ *   NbVariantClear. A result variant is filled by the callee and cleared by the caller;
+ *   argument variants are the caller's and the callee only reads them.
+ * - An interface pointer stored through an out-parameter carries one reference, which the
+ *   caller gives back with Release. An interface passed in is borrowed for the call; a callee
+ *   that keeps it takes its own reference with AddRef.
+ * - Out-parameters are overwritten without being read. After a failure the caller owns nothing
+ *   new: interface and text out-parameters hold null, and a result variant is empty.
+ * No function of the runtime lets a C++ exception out; failures are statuses.
  *
  * Component files are shared libraries that export the entry points named under "Entry points".
  */
@@ -21,6 +37,13 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
+/* Marks what the runtime exports; everything else in it is hidden. */
+#if defined(__GNUC__)
+#define NB_API __attribute__((visibility("default")))
+#else
+#define NB_API
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -96,7 +119,7 @@ typedef int32_t NbStatus;
 #define NB_E_BAD_TEXT ((NbStatus)0x80040207)
 
 /** Returns a short English description of status ("unknown status" for others); never null. */
-const char* NbStatusText(NbStatus status);
+NB_API const char* NbStatusText(NbStatus status);
 
 /* ---------------------------------------------------------------------------------------------
  * GUIDs
@@ -113,12 +136,12 @@ typedef struct NbGuid {
 #define NB_GUID_TEXT_SIZE 39
 
 /** Returns 1 when a and b are the same GUID, 0 otherwise. */
-int NbGuidEqual(const NbGuid* a, const NbGuid* b);
+NB_API int NbGuidEqual(const NbGuid* a, const NbGuid* b);
 /** Writes the braced, upper-case text form of guid and a NUL into text. */
-void NbGuidFormat(const NbGuid* guid, char text[NB_GUID_TEXT_SIZE]);
+NB_API void NbGuidFormat(const NbGuid* guid, char text[NB_GUID_TEXT_SIZE]);
 /** Reads the braced text form (either letter case) of exactly 38 characters;
  *  NB_E_INVALID_ARG for any other text. */
-NbStatus NbGuidParse(const char* text, size_t size, NbGuid* guid);
+NB_API NbStatus NbGuidParse(const char* text, size_t size, NbGuid* guid);
 
 /* ---------------------------------------------------------------------------------------------
  * Texts
@@ -136,18 +159,18 @@ typedef NbChar* NbString;
 
 /** Returns a new text holding the length code units of units (zeros when units is null), or
  *  null when memory runs out. */
-NbString NbStringAlloc(const NbChar* units, uint32_t length);
+NB_API NbString NbStringAlloc(const NbChar* units, uint32_t length);
 /** Frees text; null is allowed. */
-void NbStringFree(NbString text);
+NB_API void NbStringFree(NbString text);
 /** Returns the number of code units of text (0 for null). */
-uint32_t NbStringLength(NbString text);
+NB_API uint32_t NbStringLength(NbString text);
 /** Stores in *text a new text holding the UTF-8 bytes converted; NB_E_BAD_TEXT for malformed
  *  UTF-8, NB_E_OUT_OF_MEMORY when memory runs out. */
-NbStatus NbStringFromUtf8(const char* bytes, size_t size, NbString* text);
+NB_API NbStatus NbStringFromUtf8(const char* bytes, size_t size, NbString* text);
 /** Writes text as UTF-8 and a NUL into buffer when capacity suffices and stores in *size the
  *  number of bytes without the NUL; NB_E_BAD_INDEX when capacity is too small (*size still
  *  tells the need), NB_E_BAD_TEXT for unpaired surrogates. */
-NbStatus NbStringToUtf8(NbString text, char* buffer, size_t capacity, size_t* size);
+NB_API NbStatus NbStringToUtf8(NbString text, char* buffer, size_t capacity, size_t* size);
 
 /* ---------------------------------------------------------------------------------------------
  * Variants
@@ -187,13 +210,13 @@ typedef struct NbVariant {
 } NbVariant;
 
 /** Makes variant empty without reading it. */
-void NbVariantInit(NbVariant* variant);
+NB_API void NbVariantInit(NbVariant* variant);
 /** Frees what variant owns and makes it empty; NB_E_BAD_VAR_TYPE (variant untouched) for an
  *  unknown type tag. */
-NbStatus NbVariantClear(NbVariant* variant);
+NB_API NbStatus NbVariantClear(NbVariant* variant);
 /** Clears target and makes it a copy of source (texts copied, a by-reference text shares the
  *  pointer). */
-NbStatus NbVariantCopy(NbVariant* target, const NbVariant* source);
+NB_API NbStatus NbVariantCopy(NbVariant* target, const NbVariant* source);
 /**
  * Clears target and stores in it source converted to type (a by-reference source is read
  * through). Conversions:
@@ -208,7 +231,7 @@ NbStatus NbVariantCopy(NbVariant* target, const NbVariant* source);
  * NB_E_TYPE_MISMATCH for every other pairing, NB_E_BAD_VAR_TYPE for unknown tags,
  * NB_E_INVALID_ARG for a null by-reference pointer. target may be source.
  */
-NbStatus NbVariantChangeType(NbVariant* target, const NbVariant* source, NbVarType type);
+NB_API NbStatus NbVariantChangeType(NbVariant* target, const NbVariant* source, NbVarType type);
 
 /* ---------------------------------------------------------------------------------------------
  * The unknown interface: identity and reference counting
@@ -465,14 +488,14 @@ struct NbControl {
  * Interface identifiers of the layer
  * ------------------------------------------------------------------------------------------- */
 
-extern const NbGuid NbIidUnknown;
-extern const NbGuid NbIidDispatch;
-extern const NbGuid NbIidClassFactory;
-extern const NbGuid NbIidTypeInfo;
-extern const NbGuid NbIidTypeLib;
-extern const NbGuid NbIidSite;
-extern const NbGuid NbIidPropertyBag;
-extern const NbGuid NbIidControl;
+NB_API extern const NbGuid NbIidUnknown;
+NB_API extern const NbGuid NbIidDispatch;
+NB_API extern const NbGuid NbIidClassFactory;
+NB_API extern const NbGuid NbIidTypeInfo;
+NB_API extern const NbGuid NbIidTypeLib;
+NB_API extern const NbGuid NbIidSite;
+NB_API extern const NbGuid NbIidPropertyBag;
+NB_API extern const NbGuid NbIidControl;
 
 /* ---------------------------------------------------------------------------------------------
  * Entry points of a component file (look them up by these names)
@@ -506,17 +529,38 @@ typedef NbStatus (*NbFindResourceFn)(uint16_t type, uint16_t id, const void** da
 #define NB_RESOURCE_VERSION ((uint16_t)16)
 
 /* ---------------------------------------------------------------------------------------------
+ * Creating objects through the class registry
+ *
+ * The class registry is the file $NUMBREL_REGISTRY, else $XDG_CONFIG_HOME/numbrel/registry,
+ * else ~/.config/numbrel/registry. It is read afresh on every call; numbrel-regsvr fills it.
+ * ------------------------------------------------------------------------------------------- */
+
+/** Stores in *clsid the class of the programmatic identifier progId (NUL-terminated UTF-8,
+ *  letter case ignored). NB_E_CLASS_NOT_REGISTERED when the registry lacks it,
+ *  NB_E_REGISTRY_MALFORMED or NB_E_REGISTRY_IO when the registry cannot be used, NB_E_POINTER
+ *  for a null argument. *clsid is left as it was on failure. */
+NB_API NbStatus NbClsidFromProgId(const char* progId, NbGuid* clsid);
+
+/** Creates an object of class clsid and stores in *object its interface iid, one reference
+ *  that the caller gives back with Release. Loads the component file that the registry names
+ *  for the class (it stays loaded until the process ends) and asks its class factory.
+ *  Failures store null in *object: NB_E_CLASS_NOT_REGISTERED, the registry's statuses,
+ *  NB_E_MODULE_LOAD when the file cannot be loaded, NB_E_MODULE_ENTRY when it lacks
+ *  DllGetClassObject, or what the file's class object answered (NB_E_NO_INTERFACE, ...). */
+NB_API NbStatus NbCreateInstance(const NbGuid* clsid, const NbGuid* iid, void** object);
+
+/* ---------------------------------------------------------------------------------------------
  * The Numbrel control (programmatic identifier "Numbrelkit.Numbrel", library "Numbrelkit" 1.1)
  * ------------------------------------------------------------------------------------------- */
 
 #define NB_NUMBREL_PROG_ID "Numbrelkit.Numbrel"
 
-extern const NbGuid NbLibIdNumbrelkit;
-extern const NbGuid NbClsidNumbrel;
+NB_API extern const NbGuid NbLibIdNumbrelkit;
+NB_API extern const NbGuid NbClsidNumbrel;
 /** The dual interface _Numbrel. */
-extern const NbGuid NbIidNumbrel;
+NB_API extern const NbGuid NbIidNumbrel;
 /** The event interface __Numbrel (dispatch only, no members). */
-extern const NbGuid NbIidNumbrelEvents;
+NB_API extern const NbGuid NbIidNumbrelEvents;
 
 #define NB_DISPID_CLEAR_VAR_LIST ((NbDispId)0x60030031)
 #define NB_DISPID_GET_VARIABLE_VALUE ((NbDispId)0x60030032)
