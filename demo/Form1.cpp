@@ -1,5 +1,7 @@
 #include "demo/Form1.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QInputDialog>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdlib>
@@ -84,9 +87,50 @@ QString EditorText(const QPlainTextEdit& editor) {
   return text;
 }
 
-void AppendToEditor(QPlainTextEdit& editor, const QString& text) {
-  editor.setPlainText(EditorText(editor) + text);
-}
+/// How often a run lets the window paint the output so far and answer the window system.
+constexpr qint64 PaintIntervalMs = 100;
+
+/// The output of one run of the evaluate-all command, written into the editor as it grows.
+/// Each piece goes to the end of the editor's text, so a run costs time in proportion to its
+/// output. The editor's cursor, at the end of the empty text when the run starts, moves along
+/// with the text inserted there, so that a message box comes up over the last lines done. Now
+/// and then the window is painted, without taking any user input. When the run ends, the
+/// editor is left as after setting its whole text: cursor at the start, no undo history.
+class EditorOutput {
+ public:
+  explicit EditorOutput(QPlainTextEdit& editor)
+      : editor_(editor), undoWasEnabled_(editor.document()->isUndoRedoEnabled()) {
+    editor_.clear();
+    // The run's output is one text, not a series of edits to take back.
+    editor_.document()->setUndoRedoEnabled(false);
+    sincePaint_.start();
+  }
+  ~EditorOutput() {
+    editor_.document()->setUndoRedoEnabled(undoWasEnabled_);
+    editor_.moveCursor(QTextCursor::Start);
+  }
+  EditorOutput(const EditorOutput&) = delete;
+  EditorOutput& operator=(const EditorOutput&) = delete;
+
+  /// Appends piece at the end of the editor's text.
+  void Append(const QString& piece) {
+    QTextCursor end = editor_.textCursor();
+    end.movePosition(QTextCursor::End);
+    end.insertText(piece);
+    if (sincePaint_.hasExpired(PaintIntervalMs)) Paint();
+  }
+
+ private:
+  void Paint() {
+    editor_.moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sincePaint_.restart();
+  }
+
+  QPlainTextEdit& editor_;
+  const bool undoWasEnabled_;
+  QElapsedTimer sincePaint_;
+};
 
 }  // namespace
 
@@ -233,17 +277,16 @@ void Form1::EvaluateAllLines() {
   numbrel1_->ClearVarList();
   QPlainTextEdit& editor = *textBoxes_.Text1;
   const QStringList lines = SplitEditorLines(EditorText(editor));
-  editor.clear();
+  EditorOutput output(editor);
   for (QString line : lines) {
     if (TrimSpaces(line).isEmpty()) {
-      AppendToEditor(editor, QString(EditorLineBreak));
+      output.Append(QString(EditorLineBreak));
       continue;
     }
     line = StripEarlierResult(line);
     if (HoldsNothingToEvaluate(line)) continue;
-    const QString outputSoFar = EditorText(editor);
     const QString result = numbrel1_->GetExpressionValue(line);
-    editor.setPlainText(outputSoFar + ResultLine(line, result) + EditorLineBreak);
+    output.Append(ResultLine(line, result) + EditorLineBreak);
   }
   textBoxes_.textVar->setPlainText(ToDisplayText(numbrel1_->VarsList()));
 }
@@ -281,6 +324,8 @@ void Form1::PutSample(const QString& fileN) {
 }
 
 void Form1::ShowControlMessage(const QString& caption, const QString& text) {
+  // During a run the editor's cursor stands at the end of the output: show the lines just done.
+  textBoxes_.Text1->ensureCursorVisible();
   ShowInformation(this, caption, ToDisplayText(text));
 }
 

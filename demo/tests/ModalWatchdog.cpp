@@ -30,9 +30,12 @@ void ModalWatchdog::Check() {
   SeenDialog seen;
   seen.ClassName = QString::fromLatin1(modal->metaObject()->className());
   seen.Title = modal->windowTitle();
+  for (const QPushButton* button : modal->findChildren<QPushButton*>())
+    seen.ButtonTexts.append(button->text());
   seen.Expected = !answers_.isEmpty();
-  const DialogAnswer answer = seen.Expected ? answers_.takeFirst() : DialogAnswer{false, {}};
-  Answer(*modal, answer, seen);
+  const Pending pending = seen.Expected ? answers_.takeFirst() : Pending{{false, {}}, {}};
+  if (pending.WhileShown) pending.WhileShown();
+  Answer(*modal, pending.Answer, seen);
   seen_.append(seen);
 }
 

@@ -6,7 +6,9 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <functional>
 
 namespace numbrel::demo::testing {
 
@@ -27,6 +29,8 @@ struct SeenDialog {
   QString InitialInput;
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons Buttons;
+  /// The texts of the dialog's push buttons, in the order they were made.
+  QStringList ButtonTexts;
   /// False when no answer was left for the dialog and the watchdog closed it.
   bool Expected = true;
 };
@@ -37,8 +41,11 @@ class ModalWatchdog final : public QObject {
   /// and closed (rejected).
   ModalWatchdog();
 
-  /// Queues the answer for the next dialog that opens.
-  void Expect(DialogAnswer answer) { answers_.append(std::move(answer)); }
+  /// Queues the answer for the next dialog that opens. whileShown, when given, is called while
+  /// that dialog is up, before it is answered, to look at the window behind it.
+  void Expect(DialogAnswer answer, std::function<void()> whileShown = {}) {
+    answers_.append({std::move(answer), std::move(whileShown)});
+  }
   /// Returns true when every dialog seen had its answer.
   bool SawOnlyExpected() const;
 
@@ -48,8 +55,13 @@ class ModalWatchdog final : public QObject {
   void Check();
   void Answer(QWidget& dialog, const DialogAnswer& answer, SeenDialog& seen);
 
+  struct Pending {
+    DialogAnswer Answer;
+    std::function<void()> WhileShown;
+  };
+
   QTimer timer_;
-  QList<DialogAnswer> answers_;
+  QList<Pending> answers_;
   QList<SeenDialog> seen_;
 };
 
