@@ -1,6 +1,6 @@
 // Fuzz target of the registry file reader: any text either parses, or is refused with a reason
 // and nothing of it kept. A parsed registry written back reads back as the same registry, and
-// writing that again gives the same text; every section is found again by its kind and key.
+// writing that again gives the same text, comments included; every section is found again by its kind and key.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,13 +14,18 @@ namespace numbrel::fuzz {
 namespace {
 
 bool SameSections(const registry::Registry& a, const registry::Registry& b) {
-  if (a.Sections.size() != b.Sections.size()) return false;
+  if (a.Sections.size() != b.Sections.size() || a.Preamble != b.Preamble || a.Closing != b.Closing) return false;
   for (std::size_t i = 0; i < a.Sections.size(); ++i) {
     const registry::RegistrySection& x = a.Sections[i];
     const registry::RegistrySection& y = b.Sections[i];
-    if (x.Kind != y.Kind || x.Key != y.Key || x.Values.size() != y.Values.size()) return false;
+    if (x.Kind != y.Kind || x.Key != y.Key || x.Values.size() != y.Values.size() || x.Comments != y.Comments) {
+      return false;
+    }
     for (std::size_t j = 0; j < x.Values.size(); ++j) {
-      if (x.Values[j].Name != y.Values[j].Name || x.Values[j].Value != y.Values[j].Value) return false;
+      if (x.Values[j].Name != y.Values[j].Name || x.Values[j].Value != y.Values[j].Value ||
+          x.Values[j].Comments != y.Values[j].Comments) {
+        return false;
+      }
     }
   }
   return true;

@@ -2,14 +2,17 @@
 
 #include "control/host/Layout.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <new>
+#include <unordered_set>
 
 #include "control/layer/Layer.h"
+#include "control/registry/FileAccess.h"
 
 namespace numbrel::host {
 namespace {
@@ -43,6 +46,15 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// The name under which the parser finds an object again: A to Z mapped onto a to z.
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return folded;
+}
 
 bool EqualsIgnoringCase(std::string_view text, std::u16string_view word) {
   return layer::EqualsIgnoringCase(Widen(text), word);
@@ -189,7 +201,9 @@ class LayoutParser {
     const std::string_view className = space == std::string_view::npos ? "" : Trim(rest.substr(space));
     if (!IsIdentifier(name)) return Error("malformed object name \"" + std::string(name) + "\"");
     if (!IsClassName(className)) return Error("malformed class \"" + std::string(className) + "\"");
-    if (layout_.Find(Widen(name)) != nullptr) return Error("the object " + std::string(name) + " appears twice");
+    if (!objectNames_.insert(FoldedName(name)).second) {
+      return Error("the object " + std::string(name) + " appears twice");
+    }
     layout_.Objects.push_back({Widen(name), Widen(className), {}});
     open_ = &layout_.Objects.back();
     return true;
@@ -217,9 +231,11 @@ class LayoutParser {
 
   layer::LineCursor lines_;
   std::string_view line_;
-  int lineNumber_ = 0;
+  std::uint64_t lineNumber_ = 0;
   bool headerSeen_ = false;
   Layout layout_;
+  // The objects read so far, for finding a repeated one without a search.
+  std::unordered_set<std::string> objectNames_;
   LayoutObject* open_ = nullptr;
   std::string error_;
 };
@@ -284,9 +300,19 @@ const LayoutObject* Layout::Find(std::u16string_view name) const {
   return nullptr;
 }
 
-LayoutRead ParseLayout(std::string_view text) { return LayoutParser(text).Run(); }
+LayoutRead ParseLayout(std::string_view text) {
+  try {
+    return LayoutParser(text).Run();
+  } catch (const std::bad_alloc&) {
+    LayoutRead failure;
+    failure.Result = {NB_E_OUT_OF_MEMORY, "out of memory"};
+    return failure;
+  }
+}
 
-Outcome FormatLayout(const Layout& layout, std::string& text) {
+namespace {
+
+Outcome FormatObjects(const Layout& layout, std::string& text) {
   text = "# Numbrel saved layout\n";
   text += LayoutHeader;
   text += '\n';
@@ -309,35 +335,50 @@ Outcome FormatLayout(const Layout& layout, std::string& text) {
   return {};
 }
 
-LayoutRead ReadLayoutFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  if (file) content << file.rdbuf();
-  if (!file || file.bad()) {
-    LayoutRead failure;
-    failure.Result = {NB_E_FAIL, path + ": the layout cannot be read"};
-    return failure;
+}  // namespace
+
+Outcome FormatLayout(const Layout& layout, std::string& text) {
+  try {
+    return FormatObjects(layout, text);
+  } catch (const std::bad_alloc&) {
+    return {NB_E_OUT_OF_MEMORY, "out of memory"};
   }
-  LayoutRead result = ParseLayout(content.str());
-  if (!result.Result) result.Result.Message = path + ": " + result.Result.Message;
+}
+
+LayoutRead ReadLayoutFile(const std::string& path) {
+  LayoutRead result;
+  try {
+    registry::FileRead file = registry::ReadRegularFile(path);
+    if (file.Error != 0) {
+      result.Result = {file.Error == ENOMEM ? NB_E_OUT_OF_MEMORY : NB_E_FAIL, path + ": the layout cannot be read: " + file.Reason};
+      return result;
+    }
+    result = ParseLayout(file.Text);
+    if (!result.Result) result.Result.Message = path + ": " + result.Result.Message;
+  } catch (const std::bad_alloc&) {
+    result.Value = {};
+    result.Result = {NB_E_OUT_OF_MEMORY, "out of memory"};
+  }
   return result;
 }
 
 Outcome WriteLayoutFile(const std::string& path, const Layout& layout) {
-  std::string text;
-  if (Outcome formatted = FormatLayout(layout, text); !formatted) return formatted;
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.flush();
-    if (!file) return {NB_E_FAIL, temporary + ": the layout cannot be written"};
+  try {
+    std::string text;
+    if (Outcome formatted = FormatLayout(layout, text); !formatted) return formatted;
+    const std::string target = registry::FollowLinks(path);
+    if (target.empty()) return {NB_E_FAIL, path + ": too many levels of symbolic links"};
+    if (const std::string reason = registry::NotRegularReason(target); !reason.empty()) {
+      return {NB_E_FAIL, target + ": " + reason};
+    }
+    const registry::FileWrite written = registry::WriteFileAtomically(target, text);
+    if (written.Error != 0) {
+      return {written.Error == ENOMEM ? NB_E_OUT_OF_MEMORY : NB_E_FAIL, target + ": " + written.Reason};
+    }
+    return {};
+  } catch (const std::bad_alloc&) {
+    return {NB_E_OUT_OF_MEMORY, path + ": out of memory"};
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return {NB_E_FAIL, path + ": the layout cannot be replaced"};
-  }
-  return {};
 }
 
 }  // namespace numbrel::host

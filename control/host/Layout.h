@@ -44,19 +44,24 @@ struct Layout {
 
 struct LayoutRead {
   /// NB_E_LAYOUT_MALFORMED with "line N: ..." for a malformed text; NB_E_FAIL with the reason
-  /// for a file that cannot be read.
+  /// for a file that cannot be read, that is not a regular file or that is larger than
+  /// registry::MaxFileSize (16 MiB); NB_E_OUT_OF_MEMORY when memory runs out.
   Outcome Result;
   Layout Value;
 };
 
-/// Reads the text form; any departure from it fails as a whole.
+/// Reads the text form; any departure from it fails as a whole. Never throws: a lack of
+/// memory gives NB_E_OUT_OF_MEMORY.
 LayoutRead ParseLayout(std::string_view text);
 /// Stores the text form of layout in text; fails (NB_E_INVALID_ARG) for names that are not
-/// identifiers and for values that are empty, by reference or not finite.
+/// identifiers and for values that are empty, by reference or not finite. Never throws.
 Outcome FormatLayout(const Layout& layout, std::string& text);
 
+/// Reads the layout file at path. Never blocks on a named pipe or a device; never throws.
 LayoutRead ReadLayoutFile(const std::string& path);
-/// Writes the text form to path through a temporary file renamed over it.
+/// Writes the text form to path atomically (registry::WriteFileAtomically), keeping the old
+/// file's mode and group and writing through a symbolic link to its target. Every failure
+/// message names the file and carries the system's reason. Never throws.
 Outcome WriteLayoutFile(const std::string& path, const Layout& layout);
 
 }  // namespace numbrel::host

@@ -2,6 +2,8 @@
 
 #include "control/host/ObjectFactory.h"
 
+#include <new>
+
 #include <dlfcn.h>
 
 #include "control/layer/Layer.h"
@@ -38,9 +40,9 @@ Outcome LoadClassObject(const ClassRegistration& found, InterfacePtr<NbClassFact
                      std::string(NB_ENTRY_GET_CLASS_OBJECT) + " of " + found.File);
 }
 
-}  // namespace
+Outcome OutOfMemory() { return {NB_E_OUT_OF_MEMORY, "out of memory"}; }
 
-Outcome FindClass(std::u16string_view classId, const std::string& registryPath, ClassRegistration& found) {
+Outcome LookUpClass(std::u16string_view classId, const std::string& registryPath, ClassRegistration& found) {
   const std::string path = registryPath.empty() ? registry::DefaultRegistryPath() : registryPath;
   const std::string name = layer::ToUtf8Lossy(classId);
   registry::RegistryLoad entries = registry::LoadRegistry(path);
@@ -59,15 +61,33 @@ Outcome FindClass(std::u16string_view classId, const std::string& registryPath, 
   return {};
 }
 
-Outcome CreateObject(std::u16string_view classId, const NbGuid& iid, void** object, const std::string& registryPath) {
-  if (object == nullptr) return {NB_E_POINTER, "CreateObject needs a place for the object"};
-  *object = nullptr;
+Outcome Create(std::u16string_view classId, const NbGuid& iid, void** object, const std::string& registryPath) {
   ClassRegistration found;
-  if (Outcome located = FindClass(classId, registryPath, found); !located) return located;
+  if (Outcome located = LookUpClass(classId, registryPath, found); !located) return located;
   InterfacePtr<NbClassFactory> factory;
   if (Outcome loaded = LoadClassObject(found, factory); !loaded) return loaded;
   const NbStatus status = factory->Vtbl->CreateInstance(factory.Get(), nullptr, &iid, object);
   return Outcome::Of(status, "creating an instance of " + layer::ToUtf8Lossy(classId));
+}
+
+}  // namespace
+
+Outcome FindClass(std::u16string_view classId, const std::string& registryPath, ClassRegistration& found) {
+  try {
+    return LookUpClass(classId, registryPath, found);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+}
+
+Outcome CreateObject(std::u16string_view classId, const NbGuid& iid, void** object, const std::string& registryPath) {
+  if (object == nullptr) return {NB_E_POINTER, "CreateObject needs a place for the object"};
+  *object = nullptr;
+  try {
+    return Create(classId, iid, object, registryPath);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
 }
 
 }  // namespace numbrel::host

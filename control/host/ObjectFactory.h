@@ -20,11 +20,12 @@ struct ClassRegistration {
 };
 
 /// Finds classId, a programmatic identifier (letter case ignored) or a braced class GUID, in
-/// the registry at registryPath (empty: the default location).
+/// the registry at registryPath (empty: the default location). Never throws: a lack of memory
+/// gives NB_E_OUT_OF_MEMORY.
 Outcome FindClass(std::u16string_view classId, const std::string& registryPath, ClassRegistration& found);
 
 /// Creates an object of classId and stores its interface iid in object. The component file is
-/// loaded on first use and stays loaded until the process ends.
+/// loaded on first use and stays loaded until the process ends. Never throws.
 Outcome CreateObject(std::u16string_view classId, const NbGuid& iid, void** object,
                      const std::string& registryPath = {});
 

@@ -2,12 +2,21 @@
 
 #include "control/host/PropertyBag.h"
 
-#include <algorithm>
+#include <cstddef>
 
 #include "control/layer/Layer.h"
 
 namespace numbrel::host {
 namespace {
+
+// The name under which an entry is found: A to Z mapped onto a to z.
+std::u16string FoldedName(std::u16string_view name) {
+  std::u16string folded(name);
+  for (char16_t& c : folded) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+  return folded;
+}
 
 PropertyBag& BagOf(NbPropertyBag* self) { return *reinterpret_cast<PropertyBagFace*>(self)->Owner; }
 
@@ -59,36 +68,45 @@ const NbPropertyBagVtbl BagVtable = {
 
 PropertyBag::PropertyBag() : face_{{&BagVtable}, this} {}
 
-PropertyBag::PropertyBag(const PropertyBag& other) : entries_(other.entries_), face_{{&BagVtable}, this} {}
+PropertyBag::PropertyBag(const PropertyBag& other)
+    : entries_(other.entries_), positions_(other.positions_), face_{{&BagVtable}, this} {}
 
 PropertyBag& PropertyBag::operator=(const PropertyBag& other) {
   entries_ = other.entries_;
+  positions_ = other.positions_;
   return *this;
 }
 
 void PropertyBag::Set(std::u16string_view name, Variant value) {
-  for (Entry& entry : entries_) {
-    if (layer::EqualsIgnoringCase(entry.Name, name)) {
-      entry.Name = name;
-      entry.Value = std::move(value);
-      return;
-    }
+  const auto [found, added] = positions_.try_emplace(FoldedName(name), entries_.size());
+  if (!added) {
+    Entry& entry = entries_[found->second];
+    entry.Name = name;
+    entry.Value = std::move(value);
+    return;
   }
-  entries_.push_back({std::u16string(name), std::move(value)});
+  try {
+    entries_.push_back({std::u16string(name), std::move(value)});
+  } catch (...) {
+    positions_.erase(found);
+    throw;
+  }
 }
 
 const Variant* PropertyBag::Find(std::u16string_view name) const {
-  for (const Entry& entry : entries_) {
-    if (layer::EqualsIgnoringCase(entry.Name, name)) return &entry.Value;
-  }
-  return nullptr;
+  const auto found = positions_.find(FoldedName(name));
+  return found == positions_.end() ? nullptr : &entries_[found->second].Value;
 }
 
 bool PropertyBag::Remove(std::u16string_view name) {
-  const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                  [name](const Entry& entry) { return layer::EqualsIgnoringCase(entry.Name, name); });
-  if (found == entries_.end()) return false;
-  entries_.erase(found);
+  const auto found = positions_.find(FoldedName(name));
+  if (found == positions_.end()) return false;
+  const std::size_t position = found->second;
+  positions_.erase(found);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+  for (auto& [folded, later] : positions_) {
+    if (later > position) --later;
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <numbrel/component.h>
@@ -21,6 +22,7 @@ struct PropertyBagFace {
 
 /// Entries in the order of their first writing. Names are matched without regard to ASCII
 /// letter case; writing a name that matches an entry replaces that entry's name and value.
+/// Finding and writing an entry take constant time on average.
 class PropertyBag {
  public:
   struct Entry {
@@ -46,6 +48,8 @@ class PropertyBag {
 
  private:
   std::vector<Entry> entries_;
+  // The position in entries_ of each name, by its ASCII lower-case form.
+  std::unordered_map<std::u16string, std::size_t> positions_;
   mutable PropertyBagFace face_;
 };
 

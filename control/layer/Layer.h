@@ -53,13 +53,13 @@ class LineCursor {
     return true;
   }
   std::string_view Line() const { return line_; }
-  int Number() const { return number_; }
+  std::uint64_t Number() const { return number_; }
 
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
   std::string_view line_;
-  int number_ = 0;
+  std::uint64_t number_ = 0;
 };
 
 }  // namespace numbrel::layer

@@ -12,7 +12,9 @@ using numbrel::layer::TextView;
 
 // The byte length prefix sits in the four bytes before the first code unit.
 constexpr std::size_t PrefixSize = sizeof(std::uint32_t);
-constexpr std::uint32_t MaxLength = (std::numeric_limits<std::uint32_t>::max() - 8) / 2;
+// The prefix counts bytes in 32 bits, so it holds at most this many code units.
+constexpr std::uint32_t MaxLength = NB_STRING_MAX_LENGTH;
+static_assert(std::uint64_t{MaxLength} * sizeof(NbChar) <= std::numeric_limits<std::uint32_t>::max());
 
 std::uint32_t* PrefixOf(NbString text) {
   return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(text) - PrefixSize);
@@ -25,16 +27,15 @@ extern "C" {
 NbString NbStringAlloc(const NbChar* units, std::uint32_t length) {
   if (length > MaxLength) return nullptr;
   const std::size_t bytes = std::size_t{length} * sizeof(NbChar);
-  void* block = std::malloc(PrefixSize + bytes + sizeof(NbChar));
+  if (bytes > std::numeric_limits<std::size_t>::max() - PrefixSize - sizeof(NbChar)) return nullptr;
+  // calloc leaves a large zero-filled text to the system's zero pages instead of writing it.
+  void* block = units != nullptr ? std::malloc(PrefixSize + bytes + sizeof(NbChar))
+                                 : std::calloc(1, PrefixSize + bytes + sizeof(NbChar));
   if (block == nullptr) return nullptr;
   auto* prefix = static_cast<std::uint32_t*>(block);
   *prefix = static_cast<std::uint32_t>(bytes);
   auto* text = reinterpret_cast<NbChar*>(static_cast<unsigned char*>(block) + PrefixSize);
-  if (units != nullptr) {
-    std::memcpy(text, units, bytes);
-  } else {
-    std::memset(text, 0, bytes);
-  }
+  if (units != nullptr) std::memcpy(text, units, bytes);
   text[length] = 0;
   return text;
 }

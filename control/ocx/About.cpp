@@ -1,4 +1,4 @@
-// Starting the opener detached: a short-lived intermediate child starts it and exits at once,
+// Finding the product page, and starting the opener detached: a short-lived intermediate child starts it and exits at once,
 // so the opener is adopted by the system and the caller reaps only the intermediate.
 
 #include "control/ocx/About.h"
@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,11 +66,82 @@ std::string FindProgram(const std::string& name) {
   ::_exit(opener < 0 ? 1 : 0);
 }
 
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Returns the folder of the control file, found from one of its own functions.
+std::string OwnFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&OpenProductPage), &info) == 0 || info.dli_fname == nullptr) return {};
+  char* resolved = ::realpath(info.dli_fname, nullptr);
+  if (resolved == nullptr) return {};
+  std::string path(resolved);
+  std::free(resolved);
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+// Returns the file URL of an absolute path, its bytes beyond the unreserved ones in %XX form.
+std::string FileUrl(const std::string& path) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                       c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      url += c;
+    } else {
+      url += '%';
+      url += Hex[byte >> 4];
+      url += Hex[byte & 0xF];
+    }
+  }
+  return url;
+}
+
 }  // namespace
+
+bool IsOpenableAddress(std::string_view address) {
+  for (const char c : address) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  for (const std::string_view scheme : {"http://", "https://"}) {
+    if (StartsWithIgnoringCase(address, scheme)) return address.size() > scheme.size() && address[scheme.size()] != '/';
+  }
+  // file:/path and file:///path (an empty host) are both absolute.
+  return StartsWithIgnoringCase(address, "file:/");
+}
+
+std::string DefaultProductPage() {
+  const std::string folder = OwnFolder();
+  if (!folder.empty()) {
+    for (const char* page : {InstalledManual, BuildTreeManual}) {
+      char* resolved = ::realpath((folder + page).c_str(), nullptr);
+      if (resolved == nullptr) continue;
+      const std::string path(resolved);
+      std::free(resolved);
+      if (IsRegularFile(path)) return FileUrl(path);
+    }
+  }
+  return DefaultAboutAddress;
+}
 
 void OpenProductPage() {
   std::string opener = Setting(OpenerVariable, DefaultOpener);
-  std::string address = Setting(AboutAddressVariable, DefaultAboutAddress);
+  const char* named = std::getenv(AboutAddressVariable);
+  std::string address = named != nullptr && *named != '\0' ? std::string(named) : DefaultProductPage();
+  if (!IsOpenableAddress(address)) return;
   const std::string program = FindProgram(opener);
   if (program.empty()) return;
   char* const argv[] = {opener.data(), address.data(), nullptr};

@@ -55,17 +55,21 @@ class NumbrelObject final : private MessagePresenter {
   static NumbrelObject& Of(NbControl* face) { return *reinterpret_cast<ControlFace*>(face)->Owner; }
 
   /// Runs body when called on the creator's thread outside an evaluation; otherwise returns
-  /// NB_E_WRONG_THREAD or NB_E_BUSY. Exceptions become statuses.
+  /// NB_E_WRONG_THREAD or NB_E_BUSY. Exceptions become statuses. The instance holds a
+  /// reference to itself meanwhile, so that a host releasing it from a call-out (the message
+  /// box, a property-changed notification) frees it only once the call is over.
   template <class Body>
   NbStatus Enter(Body&& body) noexcept {
     if (std::this_thread::get_id() != creator_) return NB_E_WRONG_THREAD;
     if (evaluating_) return NB_E_BUSY;
+    const SelfReference alive(*this);
     return Guarded(body);
   }
   /// As Enter, but also allowed during an evaluation (for calls that change nothing).
   template <class Body>
   NbStatus EnterReadOnly(Body&& body) noexcept {
     if (std::this_thread::get_id() != creator_) return NB_E_WRONG_THREAD;
+    const SelfReference alive(*this);
     return Guarded(body);
   }
 
@@ -107,6 +111,18 @@ class NumbrelObject final : private MessagePresenter {
   NbSize Extent() const { return extent_; }
 
  private:
+  // Holds a reference to the instance for as long as it lives.
+  class SelfReference {
+   public:
+    explicit SelfReference(NumbrelObject& object) : object_(object) { object_.AddRef(); }
+    ~SelfReference() { object_.Release(); }
+    SelfReference(const SelfReference&) = delete;
+    SelfReference& operator=(const SelfReference&) = delete;
+
+   private:
+    NumbrelObject& object_;
+  };
+
   NumbrelObject();
   ~NumbrelObject() override;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <span>
+#include <unordered_set>
 
 #include "control/layer/Layer.h"
 
@@ -49,6 +50,16 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) {
   return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// The key under which the parser finds a section again: its kind and its key in lower case.
+std::string SectionIndexKey(std::string_view kind, std::string_view key) {
+  std::string folded(kind);
+  folded += ' ';
+  for (const char c : key) folded += FoldCase(c);
+  return folded;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -220,6 +231,7 @@ class RegistryParser {
       ok = false;
     }
     if (ok && CloseSection()) {
+      registry_.Closing = std::move(comments_);
       result.Ok = true;
       result.Value = std::move(registry_);
     }
@@ -236,12 +248,18 @@ class RegistryParser {
   }
 
   bool ReadLine(std::string_view line) {
-    if (line.empty() || line.front() == '#') return true;
+    if (line.empty()) return true;
+    if (line.front() == '#') {
+      comments_.emplace_back(line);
+      return true;
+    }
     if (!headerSeen_) {
       if (line != RegistryHeader) {
         return Error("expected the header \"" + std::string(RegistryHeader) + "\"");
       }
       headerSeen_ = true;
+      registry_.Preamble = std::move(comments_);
+      comments_.clear();
       return true;
     }
     if (line.front() == '[') return OpenSection(line);
@@ -261,10 +279,11 @@ class RegistryParser {
       return Error("malformed key \"" + std::string(key) + "\" of a " + std::string(kind) +
                    " section");
     }
-    if (registry_.Find(kind, key) != nullptr) {
+    if (!sectionKeys_.insert(SectionIndexKey(kind, key)).second) {
       return Error("the section [" + std::string(inner) + "] appears twice");
     }
-    registry_.Sections.push_back({std::string(kind), std::string(key), {}});
+    registry_.Sections.push_back({std::string(kind), std::string(key), {}, std::move(comments_)});
+    comments_.clear();
     sectionLine_ = lineNumber_;
     return true;
   }
@@ -286,7 +305,8 @@ class RegistryParser {
     if (!HasForm(value, valueRule->ValueForm)) {
       return Error("malformed value of \"" + std::string(name) + "\"");
     }
-    section.Values.push_back({std::string(name), std::move(value)});
+    section.Values.push_back({std::string(name), std::move(value), std::move(comments_)});
+    comments_.clear();
     return true;
   }
 
@@ -312,11 +332,15 @@ class RegistryParser {
 
   layer::LineCursor lines_;
   std::string_view line_;
-  int lineNumber_ = 0;
-  int sectionLine_ = 0;
+  std::uint64_t lineNumber_ = 0;
+  std::uint64_t sectionLine_ = 0;
   bool headerSeen_ = false;
   const SectionRule* rule_ = nullptr;
   Registry registry_;
+  // The comments read since the last section or value.
+  RegistryComments comments_;
+  // The sections read so far, for finding a repeated one without a search.
+  std::unordered_set<std::string> sectionKeys_;
   std::string error_;
 };
 
@@ -346,9 +370,25 @@ const RegistrySection* Registry::Find(std::string_view kind, std::string_view ke
   return nullptr;
 }
 
+namespace {
+
+// Gives section the comments of the section it replaces where it brings none of its own.
+void KeepComments(RegistrySection& existing, RegistrySection& section) {
+  if (section.Comments.empty()) section.Comments = std::move(existing.Comments);
+  for (RegistryValue& value : section.Values) {
+    if (!value.Comments.empty()) continue;
+    for (RegistryValue& old : existing.Values) {
+      if (old.Name == value.Name) value.Comments = std::move(old.Comments);
+    }
+  }
+}
+
+}  // namespace
+
 void Registry::Put(RegistrySection section) {
   for (RegistrySection& existing : Sections) {
     if (existing.Kind == section.Kind && EqualsIgnoringCase(existing.Key, section.Key)) {
+      KeepComments(existing, section);
       existing = std::move(section);
       return;
     }
@@ -367,16 +407,30 @@ bool Registry::Remove(std::string_view kind, std::string_view key) {
 
 RegistryParse ParseRegistry(std::string_view text) { return RegistryParser(text).Run(); }
 
+namespace {
+
+void AppendComments(std::string& text, const RegistryComments& comments) {
+  for (const std::string& comment : comments) text += comment + '\n';
+}
+
+}  // namespace
+
 std::string FormatRegistry(const Registry& registry) {
-  std::string text = "# The Numbrel class registry. Written by component registration.\n";
+  std::string text;
+  AppendComments(text, registry.Preamble);
   text += RegistryHeader;
   text += '\n';
   for (const RegistrySection& section : registry.Sections) {
-    text += "\n[" + section.Kind + ' ' + section.Key + "]\n";
+    text += '\n';
+    AppendComments(text, section.Comments);
+    text += "[" + section.Kind + ' ' + section.Key + "]\n";
     for (const RegistryValue& value : section.Values) {
+      AppendComments(text, value.Comments);
       text += value.Name + " = " + Escape(value.Value) + '\n';
     }
   }
+  if (!registry.Closing.empty()) text += '\n';
+  AppendComments(text, registry.Closing);
   return text;
 }
 

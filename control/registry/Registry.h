@@ -3,7 +3,8 @@
 //
 // The text form, one item per line:
 //   numbrel-registry 1            the header, the first line that is not blank or a comment
-//   # ...                         a comment
+//   # ...                         a comment, kept where it stands: it belongs to the section or
+//                                 value below it (or, after the last one, to the end)
 //   [kind key]                    a section: "class {GUID}", "progid Name.Name" or
 //                                 "typelib {GUID} major.minor"
 //   name = value                  a value of the current section
@@ -27,29 +28,43 @@ inline constexpr std::string_view ClassKind = "class";
 inline constexpr std::string_view ProgIdKind = "progid";
 inline constexpr std::string_view TypeLibKind = "typelib";
 
+/// Comment lines as read, each starting with "#", without their line ends.
+using RegistryComments = std::vector<std::string>;
+
 struct RegistryValue {
   std::string Name;
   std::string Value;
+  /// The comments just above the value.
+  RegistryComments Comments = {};
 };
 
 struct RegistrySection {
   std::string Kind;
   std::string Key;
   std::vector<RegistryValue> Values;
+  /// The comments just above the section's header; they go with the section when it is
+  /// removed.
+  RegistryComments Comments = {};
 
   /// Returns the value named name, or null.
   const std::string* Find(std::string_view name) const;
-  /// Sets the value named name, appending it when it is new.
+  /// Sets the value named name (its comments stay), appending it when it is new.
   void Set(std::string_view name, std::string value);
 };
 
 struct Registry {
+  /// The comments above the header; a registry that was never written starts with one.
+  RegistryComments Preamble = {"# The Numbrel class registry. Written by component registration."};
   std::vector<RegistrySection> Sections;
+  /// The comments after the last section.
+  RegistryComments Closing = {};
 
   /// Returns the section of kind whose key matches key without regard to ASCII letter case,
   /// or null.
   const RegistrySection* Find(std::string_view kind, std::string_view key) const;
-  /// Replaces the section of the same kind and key, or appends section.
+  /// Replaces the section of the same kind and key, or appends section. A replaced section
+  /// keeps its comments and those of the values that section names again, unless section
+  /// brings comments of its own.
   void Put(RegistrySection section);
   /// Removes the section of kind and key; returns whether there was one.
   bool Remove(std::string_view kind, std::string_view key);
@@ -64,7 +79,8 @@ struct RegistryParse {
 
 /// Reads the text form; any departure from it is an error, and nothing of the text is used.
 RegistryParse ParseRegistry(std::string_view text);
-/// Returns the text form of registry, which ParseRegistry reads back as it was.
+/// Returns the text form of registry, which ParseRegistry reads back as it was, comments
+/// included.
 std::string FormatRegistry(const Registry& registry);
 
 /// Returns the key of a class section.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -14,10 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "control/registry/FileAccess.h"
+
 namespace numbrel::registry {
 namespace {
-
-constexpr const char* TemporaryInfix = ".tmp.";
 
 // Owns a file descriptor.
 class Descriptor {
@@ -29,18 +30,14 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return fd_; }
-  // Closes now, reporting whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
 
  private:
   int fd_;
 };
 
-std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+constexpr const char* NoLocation = "no location for the class registry (set NUMBREL_REGISTRY or HOME)";
 
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
@@ -60,39 +57,6 @@ std::string HomeFolder() {
   return home;
 }
 
-// Reads all of path into text; the errno of the failure otherwise (ENOENT: no such file).
-int ReadWholeFile(const std::string& path, std::string& text) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0) return errno;
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) return errno;
-  if (!S_ISREG(info.st_mode)) return EISDIR;
-  char chunk[8192];
-  for (;;) {
-    const ssize_t count = ::read(file.Get(), chunk, sizeof chunk);
-    if (count == 0) return 0;
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return errno;
-    text.append(chunk, static_cast<std::size_t>(count));
-  }
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t count = ::write(fd, data.data(), data.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
-// Flushes the folder so that a rename inside it survives a crash.
-void SyncFolder(const std::filesystem::path& folder) {
-  Descriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (handle.Get() >= 0) ::fsync(handle.Get());
-}
-
 std::filesystem::path FolderOf(const std::string& path) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   return folder.empty() ? std::filesystem::path(".") : folder;
@@ -100,7 +64,7 @@ std::filesystem::path FolderOf(const std::string& path) {
 
 // Under the writers' lock every temporary file is a leftover of a writer that died.
 void RemoveLeftovers(const std::string& path) {
-  const std::string prefix = std::filesystem::path(path).filename().string() + TemporaryInfix;
+  const std::string prefix = std::filesystem::path(path).filename().string() + std::string(TemporaryInfix);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(FolderOf(path), error)) {
     if (entry.path().filename().string().rfind(prefix, 0) == 0) {
@@ -113,32 +77,19 @@ RegistryUpdate Failure(const std::string& path, const std::string& what, int err
   return {NB_E_REGISTRY_IO, path + ": " + what + ": " + ErrnoText(error)};
 }
 
-RegistryUpdate WriteAtomically(const std::string& path, const std::string& text) {
-  std::string temporary = path + TemporaryInfix + "XXXXXX";
-  Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (file.Get() < 0) return Failure(path, "cannot create a temporary file", errno);
-  const bool written = WriteAll(file.Get(), text) && ::fchmod(file.Get(), 0644) == 0 &&
-                       ::fsync(file.Get()) == 0;
-  const int writeError = errno;
-  if (!file.Close() || !written) {
-    ::unlink(temporary.c_str());
-    return Failure(path, "cannot write the new registry", writeError);
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int renameError = errno;
-    ::unlink(temporary.c_str());
-    return Failure(path, "cannot replace the registry", renameError);
-  }
-  SyncFolder(FolderOf(path));
-  return {};
-}
-
-// Takes the writers' lock; the descriptor holds it until it closes.
+// Takes the writers' lock; the descriptor holds it until it closes. The lock file is opened
+// without blocking, so that a named pipe planted in its place is refused at once.
 int LockWriters(const std::string& path, RegistryUpdate& failure) {
   const std::string lockPath = path + ".lock";
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) {
     failure = Failure(lockPath, "cannot open the lock file", errno);
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    failure = {NB_E_REGISTRY_IO, lockPath + ": the lock file is not a regular file"};
+    ::close(fd);
     return -1;
   }
   while (::flock(fd, LOCK_EX) != 0) {
@@ -166,40 +117,76 @@ RegistryLoad LoadRegistry(const std::string& path) {
   RegistryLoad result;
   if (path.empty()) {
     result.Status = NB_E_REGISTRY_IO;
-    result.Error = "no location for the class registry (set NUMBREL_REGISTRY or HOME)";
+    result.Error = NoLocation;
     return result;
   }
-  std::string text;
-  const int error = ReadWholeFile(path, text);
-  if (error == ENOENT) return result;
-  if (error != 0) {
-    result.Status = NB_E_REGISTRY_IO;
-    result.Error = path + ": " + ErrnoText(error);
+  FileRead file = ReadRegularFile(path);
+  if (file.Error == ENOENT) return result;
+  if (file.Error != 0) {
+    result.Status = file.Error == ENOMEM ? NB_E_OUT_OF_MEMORY : NB_E_REGISTRY_IO;
+    result.Error = path + ": " + file.Reason;
     return result;
   }
-  RegistryParse parse = ParseRegistry(text);
-  if (!parse.Ok) {
-    result.Status = NB_E_REGISTRY_MALFORMED;
-    result.Error = path + ": " + parse.Error;
-    return result;
+  try {
+    RegistryParse parse = ParseRegistry(file.Text);
+    if (!parse.Ok) {
+      result.Status = NB_E_REGISTRY_MALFORMED;
+      result.Error = path + ": " + parse.Error;
+      return result;
+    }
+    result.Value = std::move(parse.Value);
+  } catch (const std::bad_alloc&) {
+    result.Status = NB_E_OUT_OF_MEMORY;
+    result.Error = path + ": " + ErrnoText(ENOMEM);
   }
-  result.Value = std::move(parse.Value);
   return result;
 }
 
-RegistryUpdate UpdateRegistry(const std::string& path, const std::function<void(Registry&)>& change) {
-  if (path.empty()) return {NB_E_REGISTRY_IO, "no location for the class registry (set NUMBREL_REGISTRY or HOME)"};
+namespace {
+
+// Steps of an update up to the change: the links followed, the target's kind checked before
+// anything is made beside it, its folder made, the lock taken, the registry read. Stores the
+// target in target and the lock in lock.
+RegistryUpdate PrepareUpdate(const std::string& path, std::string& target, int& lock, RegistryLoad& current) {
+  if (path.empty()) return {NB_E_REGISTRY_IO, NoLocation};
+  target = FollowLinks(path);
+  if (target.empty()) return Failure(path, "cannot follow its links", ELOOP);
+  if (const std::string reason = NotRegularReason(target); !reason.empty()) {
+    return {NB_E_REGISTRY_IO, target + ": " + reason};
+  }
   std::error_code folderError;
-  std::filesystem::create_directories(FolderOf(path), folderError);
-  if (folderError) return {NB_E_REGISTRY_IO, path + ": cannot create its folder: " + folderError.message()};
+  std::filesystem::create_directories(FolderOf(target), folderError);
+  if (folderError) return Failure(target, "cannot create its folder", folderError.value());
   RegistryUpdate failure;
-  const Descriptor lock(LockWriters(path, failure));
-  if (lock.Get() < 0) return failure;
-  RemoveLeftovers(path);
-  RegistryLoad current = LoadRegistry(path);
+  lock = LockWriters(target, failure);
+  if (lock < 0) return failure;
+  RemoveLeftovers(target);
+  current = LoadRegistry(target);
   if (NB_FAILED(current.Status)) return {current.Status, current.Error};
-  change(current.Value);
-  return WriteAtomically(path, FormatRegistry(current.Value));
+  return {};
 }
+
+RegistryUpdate RunUpdate(const std::string& path, const std::function<void(Registry&)>& change, bool replace) {
+  std::string target;
+  int lockFd = -1;
+  RegistryLoad current;
+  RegistryUpdate prepared = PrepareUpdate(path, target, lockFd, current);
+  const Descriptor lock(lockFd);
+  if (NB_FAILED(prepared.Status)) return prepared;
+  if (change) change(current.Value);
+  const FileWrite written = WriteFileAtomically(target, FormatRegistry(current.Value), 0644, replace);
+  if (written.Error != 0) {
+    return {written.Error == ENOMEM ? NB_E_OUT_OF_MEMORY : NB_E_REGISTRY_IO, target + ": " + written.Reason};
+  }
+  return {};
+}
+
+}  // namespace
+
+RegistryUpdate UpdateRegistry(const std::string& path, const std::function<void(Registry&)>& change) {
+  return RunUpdate(path, change, true);
+}
+
+RegistryUpdate ProbeRegistryUpdate(const std::string& path) { return RunUpdate(path, {}, false); }
 
 }  // namespace numbrel::registry

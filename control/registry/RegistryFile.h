@@ -32,7 +32,9 @@ struct RegistryLoad {
 };
 
 /// Reads the registry at path. A missing file is an empty registry; a malformed one gives
-/// NB_E_REGISTRY_MALFORMED and is not used, an unreadable one NB_E_REGISTRY_IO.
+/// NB_E_REGISTRY_MALFORMED and is not used; an unreadable one, one that is not a regular file
+/// and one larger than MaxFileSize (FileAccess.h) give NB_E_REGISTRY_IO with the reason, and a
+/// lack of memory NB_E_OUT_OF_MEMORY. Never blocks on a named pipe or a device; never throws.
 RegistryLoad LoadRegistry(const std::string& path);
 
 struct RegistryUpdate {
@@ -41,8 +43,15 @@ struct RegistryUpdate {
 };
 
 /// Applies change to the registry at path under the writers' lock and writes the result
-/// atomically (temporary file, flushed to disk, renamed over the old one). A malformed file is
-/// left untouched and reported; change is then not called. Creates missing folders.
+/// atomically (temporary file, flushed to disk, renamed over the old one), keeping the file's
+/// comments, mode and group. A symbolic link is written through to its target, under the
+/// target's lock. A malformed file, or one that is not a regular file, is left untouched and
+/// reported; change is then not called. Creates missing folders. Every failure message names
+/// the file and carries the system's reason.
 RegistryUpdate UpdateRegistry(const std::string& path, const std::function<void(Registry&)>& change);
+
+/// Takes every step of an update that changes nothing, but writes only a temporary file and
+/// removes it again; returns the failure an update would meet now, with its reason.
+RegistryUpdate ProbeRegistryUpdate(const std::string& path);
 
 }  // namespace numbrel::registry

@@ -1,9 +1,12 @@
 // numbrel-regsvr [/u] [/s] FILE: loads a component file and calls its registration entry
 // point (with /u its unregistration entry point). Says what happened unless /s is given.
 // Exit status: 0 done, 2 wrong usage, 3 FILE cannot be loaded, 4 FILE lacks the entry point,
-// 5 the entry point failed.
+// 5 the entry point failed, 6 the output cannot be written.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,14 +19,15 @@
 
 namespace {
 
-enum ExitCode : int { Done = 0, WrongUsage = 2, CannotLoad = 3, NoEntryPoint = 4, EntryFailed = 5 };
+enum ExitCode : int { Done = 0, WrongUsage = 2, CannotLoad = 3, NoEntryPoint = 4, EntryFailed = 5, OutputFailed = 6 };
 
 constexpr const char* Usage =
     "usage: numbrel-regsvr [/u] [/s] FILE\n"
     "  /u  unregister instead of registering\n"
     "  /s  silent: print nothing\n"
     "exit status: 0 done, 2 wrong usage, 3 FILE cannot be loaded, 4 FILE lacks the entry point,\n"
-    "5 the entry point failed\n";
+    "5 the entry point failed, 6 the output cannot be written\n"
+    "A FILE whose name looks like a switch (\"-x\", \"/x\") is named by another path, such as ./-x.\n";
 
 struct Options {
   bool Unregister = false;
@@ -32,6 +36,17 @@ struct Options {
   std::string File;
   std::string Problem;
 };
+
+// "-" followed by anything, or "/" followed by letters or "?" only ("/u", "/i", "/?"): a path
+// of a component file holds a further "/" or a point.
+bool LooksLikeSwitch(std::string_view argument) {
+  if (argument.size() < 2) return false;
+  if (argument.front() == '-') return true;
+  if (argument.front() != '/') return false;
+  return std::all_of(argument.begin() + 1, argument.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '?';
+  });
+}
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
@@ -43,9 +58,11 @@ Options ParseOptions(int argc, char** argv) {
       options.Silent = true;
     } else if (argument == "/?" || argument == "-h" || argument == "--help") {
       options.Help = true;
+    } else if (LooksLikeSwitch(argument)) {
+      if (options.Problem.empty()) options.Problem = "unknown switch " + std::string(argument);
     } else if (options.File.empty()) {
       options.File = argument;
-    } else {
+    } else if (options.Problem.empty()) {
       options.Problem = "more than one FILE given";
     }
   }
@@ -62,7 +79,10 @@ std::string RegistryDetail(NbStatus status) {
   const std::string path = numbrel::registry::DefaultRegistryPath();
   const numbrel::registry::RegistryLoad load = numbrel::registry::LoadRegistry(path);
   if (!load.Error.empty()) return "\n  " + load.Error;
-  // The file reads well, so it is the writing that failed.
+  // The file reads well, so it is the writing that failed: an update that changes nothing
+  // meets the same obstacle and names it.
+  const numbrel::registry::RegistryUpdate probe = numbrel::registry::ProbeRegistryUpdate(path);
+  if (!probe.Error.empty()) return "\n  " + probe.Error;
   return "\n  the registry file " + path + " cannot be written";
 }
 
@@ -101,10 +121,17 @@ int Run(const Options& options) {
   return Done;
 }
 
-}  // namespace
+// Flushes and closes standard output, so that a full disk or a closed pipe is not taken for
+// success; says so unless silent.
+int FinishOutput(int exitCode, bool silent) {
+  const bool failed = std::ferror(stdout) != 0;
+  if (std::fclose(stdout) == 0 && !failed) return exitCode;
+  const int error = errno;
+  if (!silent) std::fprintf(stderr, "numbrel-regsvr: cannot write the output: %s\n", std::strerror(error));
+  return exitCode == Done ? OutputFailed : exitCode;
+}
 
-int main(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
+int Dispatch(const Options& options) {
   if (options.Help) {
     std::fputs(Usage, stdout);
     return Done;
@@ -114,4 +141,11 @@ int main(int argc, char** argv) {
     return WrongUsage;
   }
   return Run(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  return FinishOutput(Dispatch(options), options.Silent);
 }

@@ -92,5 +92,39 @@ TEST_F(NumbrelAllocationFailureTest, FailedAllocationInsideInvokeLeavesTheInstan
   EXPECT_EQ(VariableValue(u"keep"), u"1");
 }
 
+// Runs read with the allocation numbered failAt failing, for every failAt until a run meets
+// no failure: no exception may leave the host library, and a failure reads as a lack of memory.
+template <class Read>
+void ExpectOutOfMemoryStatuses(Read read) {
+  int outOfMemory = 0;
+  for (long failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    FailureInjected = false;
+    AllocationsBeforeFailure = failAt;
+    NbStatus status = NB_E_UNEXPECTED;
+    EXPECT_NO_THROW(status = read());
+    AllocationsBeforeFailure = -1;
+    if (!FailureInjected) {
+      EXPECT_EQ(status, NB_S_OK);
+      break;
+    }
+    EXPECT_TRUE(status == NB_S_OK || status == NB_E_OUT_OF_MEMORY) << host::DescribeStatus(status);
+    if (status == NB_E_OUT_OF_MEMORY) ++outOfMemory;
+  }
+  EXPECT_GT(outOfMemory, 0);
+}
+
+TEST_F(NumbrelAllocationFailureTest, HostLibraryReadsReportALackOfMemoryInsteadOfThrowing) {
+  const std::string layout = folder_.File("form1.layout");
+  testing::WriteFile(layout,
+                     "numbrel-layout 1\nobject Numbrel1 Numbrelkit.Numbrel\n  approximatebit = -1\n"
+                     "  errorwindowcaption = \"caption\"\nend\n");
+  ExpectOutOfMemoryStatuses([&] { return host::ReadLayoutFile(layout).Result.Status; });
+  ExpectOutOfMemoryStatuses([] {
+    host::ClassRegistration found;
+    return host::FindClass(u"Numbrelkit.Numbrel", {}, found).Status;
+  });
+}
+
 }  // namespace
 }  // namespace numbrel

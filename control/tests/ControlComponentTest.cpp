@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -211,12 +214,48 @@ TEST_F(NumbrelComponentTest, RefusesCallsFromInsideTheMessageBox) {
   EXPECT_EQ(Evaluate(u"2+2"), u"4");
 }
 
+TEST_F(NumbrelComponentTest, OutlivesAHostReleasingItFromACallOut) {
+  // The host drops its last reference while the control is calling out to it, as a form
+  // closed from the message box does; the sanitizer build catches any use of freed memory.
+  struct Case {
+    const char* CallOut;
+    NbDispId Member;
+    std::uint16_t Flags;
+    host::Variant Argument;
+  };
+  const Case cases[] = {
+      {"message box", NB_DISPID_GET_EXPRESSION_VALUE, NB_DISPATCH_METHOD, host::Variant::FromText(u"1/0")},
+      {"notification", NB_DISPID_ERROR_SHOW_ENABLED, NB_DISPATCH_PROPERTY_PUT, host::Variant::Bool(true)},
+      {"notification", NB_DISPID_APPROXIMATE_BIT, NB_DISPATCH_PROPERTY_PUT, host::Variant::Int32(3)},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.CallOut);
+    host::HostedControl hosted;
+    ASSERT_TRUE(hosted.Create(u"Numbrelkit.Numbrel"));
+    ASSERT_TRUE(hosted.InitNew());
+    int callOuts = 0;
+    hosted.GetSite().SetMessageHandler([&](std::u16string_view, std::u16string_view) {
+      ++callOuts;
+      hosted.Close();
+    });
+    hosted.GetSite().SetChangeHandler([&](NbDispId, std::u16string_view) {
+      ++callOuts;
+      hosted.Close();
+    });
+    const host::Variant argument = row.Argument;
+    EXPECT_TRUE(hosted.Invoke(row.Member, row.Flags, std::span<const host::Variant>(&argument, 1)));
+    EXPECT_EQ(callOuts, 1);
+    EXPECT_FALSE(hosted.IsCreated());
+  }
+}
+
 class NumbrelShowAboutTest : public NumbrelComponentTest {
  protected:
   void SetUp() override {
     NumbrelComponentTest::SetUp();
     testing::WriteFile(opener_,
                        "#!/bin/sh\n"
+                       "printf '%s\\n' \"$1\" >> \"$NUMBREL_TEST_OPENER_LOG.all\"\n"
                        "printf '%s\\n%s' \"$#\" \"$1\" > \"$NUMBREL_TEST_OPENER_LOG.part\"\n"
                        "mv \"$NUMBREL_TEST_OPENER_LOG.part\" \"$NUMBREL_TEST_OPENER_LOG\"\n");
     ASSERT_EQ(::chmod(opener_.c_str(), 0700), 0);
@@ -247,9 +286,70 @@ TEST_F(NumbrelShowAboutTest, OpensTheAddressAsOneArgumentWithoutAShell) {
   EXPECT_EQ(ErrorNumber(), -1);
 }
 
-TEST_F(NumbrelShowAboutTest, OpensTheBuiltInAddressByDefault) {
+TEST_F(NumbrelShowAboutTest, StartsNothingForAddressesThatAreNotAbsoluteWebOrFileUrls) {
+  const char* refused[] = {"--help", "-x", "javascript:alert(1)", "ftp://example.org/", "http:/x", "https://",
+                           "file:relative", "mailto:a@example.org", "https://a\nb", "example.org"};
+  for (const char* address : refused) {
+    SCOPED_TRACE(address);
+    const testing::ScopedEnvironment url(control::AboutAddressVariable, address);
+    EXPECT_TRUE(control_.Call(NB_DISPID_SHOW_ABOUT));
+  }
+  // An opener started for any of them would have been started before this one.
+  const testing::ScopedEnvironment url(control::AboutAddressVariable, "FILE:///usr/share/doc");
+  EXPECT_EQ(ShowAbout(), "1\nFILE:///usr/share/doc");
+  EXPECT_EQ(testing::ReadFile(log_ + ".all"), "FILE:///usr/share/doc\n");
+}
+
+// Copies the control file into folder/under and calls ShowAbout on an instance it makes.
+void ShowAboutOfACopy(const std::string& folder, const std::string& under) {
+  const std::filesystem::path copy = std::filesystem::path(folder) / under / "Numbrel.ocx";
+  std::filesystem::create_directories(copy.parent_path());
+  std::filesystem::copy_file(testing::ControlFilePath(), copy);
+  void* module = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << ::dlerror();
+  const auto getClassObject = reinterpret_cast<NbGetClassObjectFn>(::dlsym(module, NB_ENTRY_GET_CLASS_OBJECT));
+  ASSERT_NE(getClassObject, nullptr);
+  InterfacePtr<NbClassFactory> factory;
+  ASSERT_EQ(getClassObject(&NbClsidNumbrel, &NbIidClassFactory, factory.Receive()), NB_S_OK);
+  InterfacePtr<NbDispatch> dispatch;
+  ASSERT_EQ(factory->Vtbl->CreateInstance(factory.Get(), nullptr, &NbIidDispatch, dispatch.Receive()), NB_S_OK);
+  NbDispParams none{nullptr, nullptr, 0, 0};
+  std::uint32_t argError = 0;
+  EXPECT_EQ(dispatch->Vtbl->Invoke(dispatch.Get(), NB_DISPID_SHOW_ABOUT, 1033, NB_DISPATCH_METHOD, &none, nullptr,
+                                   &argError),
+            NB_S_OK);
+}
+
+TEST_F(NumbrelShowAboutTest, OpensTheManualBesideTheControlFileByDefault) {
   const testing::ScopedEnvironment url(control::AboutAddressVariable, nullptr);
-  EXPECT_EQ(ShowAbout(), std::string("1\n") + control::DefaultAboutAddress);
+  // Deep enough for any library folder the build may install into.
+  const std::string installedUnder = "prefix/a/b/c/numbrel";
+  const std::string installed = (std::filesystem::path(installedUnder) / control::InstalledManual).lexically_normal();
+  const std::string beside = std::string("bin/") + control::BuildTreeManual;
+  struct Case {
+    std::string Under;
+    std::vector<std::string> Pages;
+    std::string Opened;
+  };
+  const Case cases[] = {
+      {installedUnder, {installed}, installed},
+      {"bin", {beside}, beside},
+      {installedUnder, {installed, installedUnder + "/" + control::BuildTreeManual}, installed},
+      {"plain", {}, ""},
+  };
+  int row = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.Under + " " + each.Opened);
+    const std::string base = std::filesystem::canonical(folder_.Path()).string() + "/" + std::to_string(++row) + "/";
+    for (const std::string& page : each.Pages) {
+      std::filesystem::create_directories(std::filesystem::path(base + page).parent_path());
+      testing::WriteFile(base + page, "<html></html>");
+    }
+    ShowAboutOfACopy(base, each.Under);
+    ASSERT_TRUE(testing::WaitForFile(log_));
+    EXPECT_EQ(testing::ReadFile(log_), "1\n" + (each.Opened.empty() ? control::DefaultAboutAddress : "file://" + base + each.Opened));
+    ::unlink(log_.c_str());
+  }
 }
 
 TEST_F(NumbrelShowAboutTest, ReportsNothingWhenTheOpenerIsMissing) {

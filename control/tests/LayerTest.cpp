@@ -32,6 +32,17 @@ TEST(LayerTextTest, KeepsLengthPrefixAndTerminator) {
   NbStringFree(nullptr);
 }
 
+TEST(LayerTextTest, AllocatesEveryLengthThePrefixCanHold) {
+  // The longest text takes 4 GiB of zeros, which the system leaves untouched until written.
+  NbString longest = NbStringAlloc(nullptr, NB_STRING_MAX_LENGTH);
+  ASSERT_NE(longest, nullptr);
+  EXPECT_EQ(NbStringLength(longest), NB_STRING_MAX_LENGTH);
+  EXPECT_EQ(longest[NB_STRING_MAX_LENGTH - 1], 0);
+  EXPECT_EQ(longest[NB_STRING_MAX_LENGTH], 0);
+  NbStringFree(longest);
+  EXPECT_EQ(NbStringAlloc(nullptr, NB_STRING_MAX_LENGTH + 1u), nullptr);
+}
+
 TEST(LayerTextTest, ConvertsUtf8BothWays) {
   const std::string utf8 = "\xE4\xBA\x91 \xF0\x9F\x98\x80 \xC3\xA9";  // 云, an emoji, é
   NbString text = nullptr;

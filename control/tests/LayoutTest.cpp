@@ -1,12 +1,18 @@
 // Property bags and the saved layout's text form.
 
+#include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "control/host/Layout.h"
 #include "control/layer/Layer.h"
+#include "control/registry/FileAccess.h"
 #include "control/tests/TestSupport.h"
 
 namespace numbrel {
@@ -146,17 +152,91 @@ TEST(SavedLayoutTest, RefusesToSaveWhatItCannotHold) {
   }
 }
 
-TEST(SavedLayoutTest, FilesRoundTripAndMissingFilesFail) {
+TEST(SavedLayoutTest, FilesRoundTrip) {
   const testing::TempFolder folder;
   const std::string path = folder.File("form1.layout");
   testing::WriteFile(path, DemoLayout);
   const host::LayoutRead read = host::ReadLayoutFile(path);
   ASSERT_TRUE(read.Result) << read.Result.Message;
   ASSERT_TRUE(host::WriteLayoutFile(path, read.Value));
-  EXPECT_TRUE(host::ReadLayoutFile(path).Result);
-  const host::LayoutRead missing = host::ReadLayoutFile(folder.File("missing.layout"));
-  EXPECT_EQ(missing.Result.Status, NB_E_FAIL);
-  EXPECT_EQ(missing.Result.Message, folder.File("missing.layout") + ": the layout cannot be read");
+  const host::LayoutRead again = host::ReadLayoutFile(path);
+  ASSERT_TRUE(again.Result) << again.Result.Message;
+  EXPECT_EQ(again.Value.Objects.size(), read.Value.Objects.size());
+}
+
+TEST(SavedLayoutTest, RefusesFilesThatCannotBeReadAtOnceWithTheReason) {
+  const testing::TempFolder folder;
+  const std::string pipe = folder.File("pipe.layout");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string oversized = folder.File("oversized.layout");
+  testing::WriteFile(oversized, "numbrel-layout 1\n");
+  ASSERT_EQ(::truncate(oversized.c_str(), static_cast<off_t>(registry::MaxFileSize) + 1), 0);
+  const std::string linked = folder.File("linked.layout");
+  ASSERT_EQ(::symlink("/dev/zero", linked.c_str()), 0);
+  struct Case {
+    std::string Path;
+    std::string Reason;
+  };
+  const Case cases[] = {
+      {folder.File("missing.layout"), "No such file or directory"},
+      {folder.Path(), "not a regular file (a folder)"},
+      {pipe, "not a regular file (a named pipe)"},
+      {"/dev/zero", "not a regular file (a character device)"},
+      {linked, "not a regular file (a character device)"},
+      {oversized, "larger than the limit of 16777216 bytes"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.Path);
+    const host::LayoutRead read = host::ReadLayoutFile(row.Path);
+    EXPECT_EQ(read.Result.Status, NB_E_FAIL);
+    EXPECT_EQ(read.Result.Message, row.Path + ": the layout cannot be read: " + row.Reason);
+  }
+}
+
+// Names the files of folder, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SavedLayoutTest, WriterFollowsNothingPlantedAndKeepsTheFilesModeAndLink) {
+  const testing::TempFolder folder;
+  const host::LayoutRead demo = host::ParseLayout(DemoLayout);
+  ASSERT_TRUE(demo.Result) << demo.Result.Message;
+  const std::string victim = folder.File("victim");
+  testing::WriteFile(victim, "keep me");
+  const std::string target = folder.File("form1.layout");
+  testing::WriteFile(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  const std::string link = folder.File("link.layout");
+  ASSERT_EQ(::symlink("form1.layout", link.c_str()), 0);
+  // Links planted where a writer with fixed temporary names would write.
+  for (const char* planted : {"link.layout.new", "form1.layout.new"}) {
+    ASSERT_EQ(::symlink(victim.c_str(), folder.File(planted).c_str()), 0);
+  }
+  ASSERT_TRUE(host::WriteLayoutFile(link, demo.Value));
+  EXPECT_EQ(testing::ReadFile(victim), "keep me");
+  struct stat info {};
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_TRUE(host::ReadLayoutFile(target).Result);
+  EXPECT_EQ(FolderEntries(folder.Path()),
+            (std::vector<std::string>{"form1.layout", "form1.layout.new", "link.layout", "link.layout.new", "victim"}));
+}
+
+TEST(SavedLayoutTest, WriterRefusesAFolderWithTheReason) {
+  const testing::TempFolder folder;
+  const host::Outcome written = host::WriteLayoutFile(folder.Path(), host::Layout{});
+  EXPECT_EQ(written.Status, NB_E_FAIL);
+  EXPECT_EQ(written.Message, folder.Path() + ": not a regular file (a folder)");
+  const host::Outcome unmakeable = host::WriteLayoutFile(folder.File("no/such/folder.layout"), host::Layout{});
+  EXPECT_EQ(unmakeable.Status, NB_E_FAIL);
+  EXPECT_EQ(unmakeable.Message,
+            folder.File("no/such/folder.layout") + ": cannot create a temporary file beside it: No such file or directory");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "control/host/ObjectFactory.h"
 #include "control/layer/Layer.h"
+#include "control/registry/FileAccess.h"
 #include "control/registry/RegistryFile.h"
 #include "control/tests/TestSupport.h"
 
@@ -143,13 +145,113 @@ TEST_F(RegistryFileTest, MalformedFileIsReportedAndLeftAlone) {
   EXPECT_EQ(testing::ReadFile(path_), broken);
 }
 
-TEST_F(RegistryFileTest, UnreadableFileIsAnInputOutputFailure) {
-  ASSERT_EQ(registry::UpdateRegistry(path_, [](Registry&) {}).Status, NB_S_OK);
-  const std::string folderInstead = folder_.File("folder");
-  ASSERT_EQ(::mkdir(folderInstead.c_str(), 0700), 0);
-  const registry::RegistryLoad loaded = registry::LoadRegistry(folderInstead);
-  EXPECT_EQ(loaded.Status, NB_E_REGISTRY_IO);
-  EXPECT_EQ(loaded.Error.rfind(folderInstead + ": ", 0), 0u) << loaded.Error;
+// Makes at path a file of the named kind that is no registry: a named pipe, a folder, a
+// sparse file one byte beyond the size limit; "/dev/zero" is used as it is.
+std::string MakeHostileFile(const testing::TempFolder& folder, const std::string& kind) {
+  if (kind == "device") return "/dev/zero";
+  const std::string path = folder.File(kind);
+  if (kind == "pipe") {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  } else if (kind == "folder") {
+    EXPECT_EQ(::mkdir(path.c_str(), 0700), 0);
+  }
+  if (kind == "oversized") {
+    testing::WriteFile(path, "numbrel-registry 1\n");
+    EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(registry::MaxFileSize) + 1), 0);
+  }
+  return path;
+}
+
+TEST_F(RegistryFileTest, RefusesFilesThatAreNoRegularFilesAtOnceWithTheReason) {
+  struct Case {
+    const char* Kind;
+    const char* Reason;
+    bool Regular;
+  };
+  const Case cases[] = {
+      {"pipe", "not a regular file (a named pipe)", false},
+      {"device", "not a regular file (a character device)", false},
+      {"folder", "not a regular file (a folder)", false},
+      {"oversized", "larger than the limit of 16777216 bytes", true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.Kind);
+    const std::string path = MakeHostileFile(folder_, row.Kind);
+    const registry::RegistryLoad loaded = registry::LoadRegistry(path);
+    EXPECT_EQ(loaded.Status, NB_E_REGISTRY_IO);
+    EXPECT_EQ(loaded.Error, path + ": " + row.Reason);
+    // A host creating the control reads it the same way.
+    host::ClassRegistration found;
+    const host::Outcome lookUp = host::FindClass(u"Numbrelkit.Numbrel", path, found);
+    EXPECT_EQ(lookUp.Status, NB_E_REGISTRY_IO);
+    EXPECT_EQ(lookUp.Message, loaded.Error);
+    bool changed = false;
+    const registry::RegistryUpdate update = registry::UpdateRegistry(path, [&](Registry&) { changed = true; });
+    EXPECT_EQ(update.Status, NB_E_REGISTRY_IO);
+    EXPECT_EQ(update.Error, loaded.Error);
+    EXPECT_FALSE(changed);
+    // What is no regular file is refused before anything is made beside it.
+    EXPECT_EQ(testing::FileExists(path + ".lock"), row.Regular);
+  }
+}
+
+TEST_F(RegistryFileTest, KeepsCommentsWhereTheyStandAndTheFilesModeAndGroup) {
+  path_ = folder_.File("registry");
+  const std::string before =
+      "# billing control, do not remove\n"
+      "numbrel-registry 1\n"
+      "\n"
+      "# the first class\n"
+      "[class " + ClassSection(1).Key + "]\n"
+      "  # where it lies\n"
+      "file = /old/1.ocx\n"
+      "\n"
+      "# the end\n";
+  testing::WriteFile(path_, before);
+  constexpr gid_t OtherGroup = 65534;
+  const bool canChangeGroup = ::chown(path_.c_str(), static_cast<uid_t>(-1), OtherGroup) == 0;
+  ASSERT_EQ(::chmod(path_.c_str(), 0600), 0);
+  const registry::RegistryUpdate update = registry::UpdateRegistry(path_, [](Registry& entries) {
+    entries.Put(ClassSection(1));
+    entries.Put(ClassSection(2));
+  });
+  ASSERT_EQ(update.Status, NB_S_OK) << update.Error;
+  const std::string written = testing::ReadFile(path_);
+  EXPECT_EQ(written.substr(0, written.find("[class " + ClassSection(2).Key)),
+            "# billing control, do not remove\n"
+            "numbrel-registry 1\n"
+            "\n"
+            "# the first class\n"
+            "[class " + ClassSection(1).Key + "]\n"
+            "# where it lies\n"
+            "file = " + *ClassSection(1).Find("file") + "\n"
+            "\n");
+  EXPECT_EQ(written.substr(written.size() - 11), "\n# the end\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  if (canChangeGroup) {
+    EXPECT_EQ(info.st_gid, OtherGroup);
+  }
+}
+
+TEST_F(RegistryFileTest, WritesThroughASymbolicLinkUnderTheTargetsLock) {
+  const std::string target = folder_.File("real/registry");
+  ASSERT_EQ(::mkdir(folder_.File("real").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(folder_.File("config").c_str(), 0700), 0);
+  const std::string link = folder_.File("config/registry");
+  ASSERT_EQ(::symlink("../real/registry", link.c_str()), 0);
+  for (int number : {1, 2}) {
+    const registry::RegistryUpdate update =
+        registry::UpdateRegistry(link, [number](Registry& entries) { entries.Put(ClassSection(number)); });
+    ASSERT_EQ(update.Status, NB_S_OK) << update.Error;
+  }
+  struct stat info {};
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(registry::LoadRegistry(target).Value.Sections.size(), 2u);
+  EXPECT_TRUE(testing::FileExists(target + ".lock"));
+  EXPECT_FALSE(testing::FileExists(link + ".lock"));
 }
 
 TEST_F(RegistryFileTest, ConcurrentWritersLoseNothing) {

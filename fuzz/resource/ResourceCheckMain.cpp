@@ -5,6 +5,8 @@
 //   nesting <count> balanced|unbalanced "(" count times, an operand, and ")" as often or never
 //   variables <count> <probes>          probe evaluations against a table of count variables
 //   sheet <lines>                       writes a sheet of that many lines to standard output
+//   registry <classes>                  one registration into a registry file of that many classes
+//   blank-lines <count>                 a layout text of that many empty lines, read
 //   measure <program> [args...]         runs a program, then prints its time and peak memory
 
 #include <algorithm>
@@ -15,6 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "control/host/Layout.h"
+#include "control/registry/RegistryFile.h"
 #include "engine/Conversions.h"
 #include "engine/EngineState.h"
 #include "functions/Functions.h"
@@ -171,6 +178,60 @@ int Sheet(std::size_t lines) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+registry::RegistrySection NumberedClass(std::size_t number) {
+  NbGuid guid{};
+  guid.Data1 = static_cast<std::uint32_t>(number);
+  guid.Data2 = static_cast<std::uint16_t>(number >> 32);
+  registry::RegistrySection section{std::string(registry::ClassKind), registry::ClassKey(guid), {}};
+  section.Set("file", "/opt/numbrel/class" + std::to_string(number) + ".ocx");
+  section.Set("threading", "Apartment");
+  return section;
+}
+
+// Writes a registry of classes classes in a new folder, then times reading it and one
+// registration (the writers' lock held throughout) into it.
+int RegistryCheck(std::size_t classes) {
+  char folder[] = "/tmp/numbrel-resource-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return 1;
+  const std::string path = std::string(folder) + "/registry";
+  registry::Registry entries;
+  for (std::size_t i = 0; i < classes; ++i) entries.Sections.push_back(NumberedClass(i + 1));
+  const std::string text = registry::FormatRegistry(entries);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (file == nullptr || std::fclose(file) != 0 || !written) return 1;
+  double start = NowSeconds();
+  const registry::RegistryLoad loaded = registry::LoadRegistry(path);
+  const double loadSeconds = NowSeconds() - start;
+  start = NowSeconds();
+  const registry::RegistryUpdate update =
+      registry::UpdateRegistry(path, [](registry::Registry& r) { r.Put(NumberedClass(0)); });
+  const double registerSeconds = NowSeconds() - start;
+  const std::size_t after = registry::LoadRegistry(path).Value.Sections.size();
+  std::printf("registry classes=%zu bytes=%zu load_seconds=%.3f register_seconds=%.3f us_per_class=%.3f sections_after=%zu\n",
+              classes, text.size(), loadSeconds, registerSeconds, registerSeconds * 1e6 / static_cast<double>(classes),
+              after);
+  ::unlink(path.c_str());
+  ::unlink((path + ".lock").c_str());
+  ::rmdir(folder);
+  if (!update.Error.empty()) std::fprintf(stderr, "%s\n", update.Error.c_str());
+  return NB_SUCCEEDED(loaded.Status) && NB_SUCCEEDED(update.Status) && after == classes + 1 ? 0 : 1;
+}
+
+// Reads a layout of count empty lines: it lacks its header, which the message says at the
+// last line, counted without overflow.
+int BlankLines(std::size_t count) {
+  const std::string text(count, '\n');
+  const double start = NowSeconds();
+  const host::LayoutRead read = host::ParseLayout(text);
+  const double seconds = NowSeconds() - start;
+  const std::string message = read.Result.Message;
+  const std::string line = message.substr(0, message.find(':'));
+  std::printf("blank-lines count=%zu seconds=%.3f reported=%s\n", count, seconds,
+              line.substr(line.rfind(' ') + 1).c_str());
+  return 0;
+}
+
 int Measure(std::span<char*> args) {
   const RunFigures figures = RunMeasured(std::vector<std::string>(args.begin(), args.end()));
   std::fprintf(stderr, "measure exit=%d seconds=%.3f max_rss_kib=%ld\n", figures.ExitStatus, figures.Seconds,
@@ -180,7 +241,7 @@ int Measure(std::span<char*> args) {
 
 int Usage() {
   std::fputs("usage: numbrel-resource-check long-line MB | nesting N balanced|unbalanced | variables N PROBES |"
-             " sheet LINES | measure PROGRAM [ARGS...]\n",
+             " sheet LINES | registry CLASSES | blank-lines COUNT | measure PROGRAM [ARGS...]\n",
              stderr);
   return 2;
 }
@@ -196,6 +257,8 @@ int main(int argc, char** argv) {
   if (command == "nesting" && argc == 4) return Nesting(Count(argv[2]), std::string_view(argv[3]) == "balanced");
   if (command == "variables" && argc == 4) return Variables(Count(argv[2]), Count(argv[3]));
   if (command == "sheet" && argc == 3) return Sheet(Count(argv[2]));
+  if (command == "registry" && argc == 3) return RegistryCheck(Count(argv[2]));
+  if (command == "blank-lines" && argc == 3) return BlankLines(Count(argv[2]));
   if (command == "measure" && argc > 2) return Measure(args.subspan(2));
   return Usage();
 }

@@ -157,8 +157,11 @@ typedef uint_least16_t NbChar;
  *  it and a NUL code unit just after the last one. Null is the empty text. */
 typedef NbChar* NbString;
 
+/** The longest text: its byte length must fit the 32-bit length prefix. */
+#define NB_STRING_MAX_LENGTH 0x7FFFFFFFu
+
 /** Returns a new text holding the length code units of units (zeros when units is null), or
- *  null when memory runs out. */
+ *  null when memory runs out or length exceeds NB_STRING_MAX_LENGTH. */
 NB_API NbString NbStringAlloc(const NbChar* units, uint32_t length);
 /** Frees text; null is allowed. */
 NB_API void NbStringFree(NbString text);
