@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Conversions.h"
+#include "engine/SettingTable.h"
 
 namespace numbrel::cli {
 namespace {
@@ -14,7 +15,52 @@ namespace {
 using Request = nlohmann::json;
 using Response = nlohmann::ordered_json;
 
-Response ErrorResponse(std::string what) { return Response{{"error", std::move(what)}}; }
+// Every way a request can be refused: the code a program tests and the message a person reads.
+enum class Refusal {
+  NotJson,
+  NotObject,
+  BadOp,
+  UnknownOp,
+  BadExp,
+  BadName,
+  NoValue,
+  UnknownSetting,
+  BadValue,
+};
+
+struct RefusalEntry {
+  Refusal Id;
+  std::string_view Code;
+  // The message; for UnknownOp and UnknownSetting the name read follows in quotes, and for
+  // BadValue the setting's own wording stands in its place.
+  std::string_view Message;
+};
+
+constexpr std::array<RefusalEntry, 9> Refusals = {{
+    {Refusal::NotJson, "not_json", "request is not valid JSON"},
+    {Refusal::NotObject, "not_object", "request is not a JSON object"},
+    {Refusal::BadOp, "bad_op", "field \"op\" is missing or not a string"},
+    {Refusal::UnknownOp, "unknown_op", "unknown op"},
+    {Refusal::BadExp, "bad_exp", "field \"exp\" is missing or not a string"},
+    {Refusal::BadName, "bad_name", "field \"name\" is missing or not a string"},
+    {Refusal::NoValue, "no_value", "field \"value\" is missing"},
+    {Refusal::UnknownSetting, "unknown_setting", "unknown setting"},
+    {Refusal::BadValue, "bad_value", ""},
+}};
+static_assert(Refusals.size() == static_cast<std::size_t>(Refusal::BadValue) + 1,
+              "every refusal needs its entry, in the order of Refusal");
+
+// A refusal's reply; detail is the name read, or the setting's wording for BadValue.
+Response ErrorResponse(Refusal refusal, std::string_view detail = {}) {
+  const RefusalEntry& entry = Refusals[static_cast<std::size_t>(refusal)];
+  std::string message(entry.Message);
+  if (refusal == Refusal::BadValue) {
+    message = detail;
+  } else if (!detail.empty()) {
+    message += " \"" + std::string(detail) + "\"";
+  }
+  return Response{{"error", std::move(message)}, {"code", entry.Code}};
+}
 
 // A double as JSON: nlohmann writes it in a form that reads back bit for bit. A non-finite
 // value has no JSON form and becomes null.
@@ -32,10 +78,6 @@ const std::string* StringField(const Request& request, const char* name) {
   return field->get_ptr<const std::string*>();
 }
 
-std::string MissingString(const char* name) {
-  return std::string("field \"") + name + "\" is missing or not a string";
-}
-
 Response Messages(const CapturingPresenter& presenter) {
   Response messages = Response::array();
   for (const CapturedMessage& message : presenter.Messages()) {
@@ -46,7 +88,7 @@ Response Messages(const CapturingPresenter& presenter) {
 
 Response Eval(EngineState& engine, CapturingPresenter& presenter, const Request& request) {
   const std::string* exp = StringField(request, "exp");
-  if (exp == nullptr) return ErrorResponse(MissingString("exp"));
+  if (exp == nullptr) return ErrorResponse(Refusal::BadExp);
   std::u16string line = FromUtf8(*exp);
   presenter.Clear();
   const std::u16string result = engine.GetExpressionValue(line);
@@ -67,7 +109,7 @@ Response Clear(EngineState& engine) {
 
 Response Get(const EngineState& engine, const Request& request) {
   const std::string* name = StringField(request, "name");
-  if (name == nullptr) return ErrorResponse(MissingString("name"));
+  if (name == nullptr) return ErrorResponse(Refusal::BadName);
   return Response{{"op", "get"}, {"value", Text(engine.GetVariableValue(FromUtf8(*name)))}};
 }
 
@@ -90,34 +132,48 @@ Response SetOk(Response readBack) {
   return Response{{"op", "set"}, {"ok", true}, {"value", std::move(readBack)}};
 }
 
-Response SetApproximateBit(EngineState& engine, const Request& value) {
-  std::int32_t places = 0;
-  if (!ReadInt32(value, places)) return ErrorResponse("ApproximateBit needs a 32-bit integer");
-  engine.SetApproximateBit(places);
-  return SetOk(engine.ApproximateBit());
+Response SetRefused(Setting setting) {
+  return ErrorResponse(Refusal::BadValue, InfoOf(setting).Problem);
 }
 
-Response SetErrorShowEnabled(EngineState& engine, const Request& value) {
-  if (!value.is_boolean()) return ErrorResponse("ErrorShowEnabled needs a boolean");
-  engine.SetErrorShowEnabled(value.get<bool>());
-  return SetOk(engine.ErrorShowEnabled());
+// A value of the setting's own JSON type, or a string read as the tool reads an option's text.
+bool ApplyValue(EngineState& engine, Setting setting, const Request& value) {
+  if (value.is_string()) return ApplySettingText(engine, setting, value.get_ref<const std::string&>());
+  switch (InfoOf(setting).Type) {
+    case SettingType::Int32: {
+      std::int32_t places = 0;
+      const bool read = ReadInt32(value, places);
+      if (read) engine.SetApproximateBit(places);
+      return read;
+    }
+    case SettingType::Boolean:
+      if (value.is_boolean()) engine.SetErrorShowEnabled(value.get<bool>());
+      return value.is_boolean();
+    case SettingType::Text: return false;
+  }
+  return false;
 }
 
-Response SetErrorWindowCaption(EngineState& engine, const Request& value) {
-  if (!value.is_string()) return ErrorResponse("ErrorWindowCaption needs a string");
-  engine.SetErrorWindowCaption(CaptionForPut(FromUtf8(value.get_ref<const std::string&>())));
-  return SetOk(Text(engine.ErrorWindowCaption()));
+Response ReadBack(const EngineState& engine, Setting setting) {
+  switch (setting) {
+    case Setting::ApproximateBit: return SetOk(engine.ApproximateBit());
+    case Setting::ErrorShowEnabled: return SetOk(engine.ErrorShowEnabled());
+    case Setting::ErrorWindowCaption: return SetOk(Text(engine.ErrorWindowCaption()));
+  }
+  return SetOk(nullptr);
 }
 
 Response Set(EngineState& engine, const Request& request) {
   const std::string* name = StringField(request, "name");
-  if (name == nullptr) return ErrorResponse(MissingString("name"));
+  if (name == nullptr) return ErrorResponse(Refusal::BadName);
   const auto value = request.find("value");
-  if (value == request.end()) return ErrorResponse("field \"value\" is missing");
-  if (*name == "ApproximateBit") return SetApproximateBit(engine, *value);
-  if (*name == "ErrorShowEnabled") return SetErrorShowEnabled(engine, *value);
-  if (*name == "ErrorWindowCaption") return SetErrorWindowCaption(engine, *value);
-  return ErrorResponse("unknown setting \"" + *name + "\"");
+  if (value == request.end()) return ErrorResponse(Refusal::NoValue);
+  for (const SettingInfo& entry : SettingTable) {
+    if (*name != entry.PropertyUtf8) continue;
+    if (!ApplyValue(engine, entry.Id, *value)) return SetRefused(entry.Id);
+    return ReadBack(engine, entry.Id);
+  }
+  return ErrorResponse(Refusal::UnknownSetting, *name);
 }
 
 Response Props(const EngineState& engine) {
@@ -132,15 +188,27 @@ Response Props(const EngineState& engine) {
 }
 
 Response Dispatch(EngineState& engine, CapturingPresenter& presenter, const Request& request) {
-  if (!request.is_object()) return ErrorResponse("request is not a JSON object");
+  if (!request.is_object()) return ErrorResponse(Refusal::NotObject);
   const std::string* op = StringField(request, "op");
-  if (op == nullptr) return ErrorResponse(MissingString("op"));
+  if (op == nullptr) return ErrorResponse(Refusal::BadOp);
   if (*op == "eval") return Eval(engine, presenter, request);
   if (*op == "clear") return Clear(engine);
   if (*op == "get") return Get(engine, request);
   if (*op == "set") return Set(engine, request);
   if (*op == "props") return Props(engine);
-  return ErrorResponse("unknown op \"" + *op + "\"");
+  return ErrorResponse(Refusal::UnknownOp, *op);
+}
+
+// Gives a refusal the request's op where it could be read, and any reply the request's id.
+void Label(const Request& request, Response& response) {
+  const std::string* op = StringField(request, "op");
+  if (op != nullptr && !response.contains("op")) {
+    Response labelled{{"op", *op}};
+    labelled.update(response);
+    response = std::move(labelled);
+  }
+  const auto id = request.find("id");
+  if (id != request.end()) response["id"] = Response(*id);
 }
 
 }  // namespace
@@ -156,8 +224,9 @@ std::string JsonSession::Respond(std::string_view request) {
   const bool hasNul = request.find('\0') != std::string_view::npos;
   const Request parsed =
       hasNul ? Request(Request::value_t::discarded) : Request::parse(request, nullptr, false);
-  const Response response = parsed.is_discarded() ? ErrorResponse("request is not valid JSON")
-                                                  : Dispatch(engine_, presenter_, parsed);
+  Response response = parsed.is_discarded() ? ErrorResponse(Refusal::NotJson)
+                                            : Dispatch(engine_, presenter_, parsed);
+  if (parsed.is_object()) Label(parsed, response);
   return response.dump(-1, ' ', false, Response::error_handler_t::replace);
 }
 

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/Interrupt.h"
 #include "cli/Text.h"
+#include "common/SheetRules.h"
 #include "engine/Conversions.h"
 
 namespace numbrel::cli {
@@ -18,13 +20,18 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 LineReader::LineReader(int descriptor)
     : descriptor_(descriptor), buffer_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
 
+LineReader::LineReader(DecodingReader& decoder)
+    : descriptor_(-1),
+      decoder_(&decoder),
+      buffer_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
+
 bool LineReader::Next(std::string_view& line) {
   std::size_t lineEnd = 0;
   if (!FindLf(lineEnd) && !ReadToLineEnd(lineEnd)) return false;
   std::string_view raw(buffer_.get() + start_, lineEnd - start_);
   const bool endedByLf = lineEnd < end_;
   start_ = scanned_ = endedByLf ? lineEnd + 1 : end_;
-  if (endedByLf && raw.ends_with('\r')) raw.remove_suffix(1);
+  crLf_ = endedByLf && common::EndBeforeLf(raw) == common::LineEnding::CrLf;
   if (lineNumber_ == 0 && raw.starts_with(ByteOrderMark)) {
     raw.remove_prefix(ByteOrderMark.size());
     if (raw.empty() && !endedByLf) return false;  // a stream of the mark alone has no lines
@@ -58,9 +65,14 @@ bool LineReader::Fill() {
   MakeRoom();
   ssize_t count = 0;
   do {
-    count = ::read(descriptor_, buffer_.get() + end_, capacity_ - end_);
-  } while (count < 0 && errno == EINTR);
-  if (count < 0) error_ = errno != 0 ? errno : EIO;
+    char* const room = buffer_.get() + end_;
+    count = decoder_ != nullptr ? decoder_->Read(room, capacity_ - end_)
+                                : ::read(descriptor_, room, capacity_ - end_);
+  } while (count < 0 && errno == EINTR && InterruptArrived == 0);
+  // An interrupted read ends the stream: what was read before it is handed out.
+  const bool interrupted = count < 0 && errno == EINTR;
+  if (count < 0 && !interrupted) error_ = errno != 0 ? errno : EIO;
+  if (interrupted) count = 0;
   atEnd_ = count == 0;
   if (count <= 0) return false;
   end_ += static_cast<std::size_t>(count);

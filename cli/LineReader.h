@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/Encoding.h"
+
 namespace numbrel::cli {
 
 /// Splits a stream into lines. A line ends at LF; a CR right before the LF is dropped, any
@@ -22,15 +24,20 @@ class LineReader {
   static constexpr std::size_t BlockSize = 64 * 1024;
 
   explicit LineReader(int descriptor);
+  /// Reads the UTF-8 text that decoder makes of its stream; decoder is not owned.
+  explicit LineReader(DecodingReader& decoder);
 
   /// Reads the next line into line, valid until the next call. Returns false at the end of the
-  /// stream or on a read error (then Failed() is true).
+  /// stream or on a read error (then Failed() is true); a read interrupted once InterruptArrived
+  /// is set counts as the end.
   bool Next(std::string_view& line);
   /// Returns true when reading failed; Error() then holds the errno value.
   bool Failed() const { return error_ != 0; }
   int Error() const { return error_; }
+  /// Returns true when the line last read ended with CR LF.
+  bool EndedByCrLf() const { return crLf_; }
   /// Returns the 1-based number of the line last read, 0 before the first.
-  std::size_t LineNumber() const { return lineNumber_; }
+  const std::size_t& LineNumber() const { return lineNumber_; }
 
  private:
   // Finds the LF that ends the next line among the bytes held but not yet scanned.
@@ -45,12 +52,14 @@ class LineReader {
   void MakeRoom();
 
   int descriptor_;
+  DecodingReader* decoder_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = BlockSize;
   std::size_t start_ = 0;    // the first byte not handed out
   std::size_t scanned_ = 0;  // the bytes from start_ up to here hold no LF
   std::size_t end_ = 0;      // the end of the bytes read
   bool atEnd_ = false;
+  bool crLf_ = false;
   std::size_t lineNumber_ = 0;
   int error_ = 0;
 };

@@ -1,12 +1,16 @@
 #include "cli/Modes.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "cli/Encoding.h"
+#include "cli/Interrupt.h"
 #include "cli/JsonProtocol.h"
 #include "cli/LineReader.h"
 #include "cli/SheetLine.h"
@@ -38,6 +42,17 @@ int CheckReadable(std::FILE* stream) {
   return 0;
 }
 
+// Returns 0 when file names something that can be opened for reading and is no folder,
+// otherwise the errno value that says why not. Nothing is opened: opening a FIFO would wait
+// for its writer, and closing it again would lose what the writer sent.
+int CheckReadableName(const std::string& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (::access(file.c_str(), R_OK) != 0) return errno;
+  return 0;
+}
+
 // Opens one file for reading; reports and returns false when it cannot be read.
 bool OpenInput(const std::string& file, SheetInput& input, std::FILE* diagnostics) {
   if (file == "-") {
@@ -49,17 +64,22 @@ bool OpenInput(const std::string& file, SheetInput& input, std::FILE* diagnostic
   input.Owned.reset(std::fopen(file.c_str(), "rb"));
   input.Stream = input.Owned.get();
   const int error = CheckReadable(input.Stream);
-  if (error != 0) ReportError(diagnostics, file + ": " + Describe(error));
+  // Ctrl-C while a named pipe waits for its writer ends the run as an interrupt, not a failure.
+  const bool interrupted = error == EINTR && InterruptArrived != 0;
+  if (error != 0 && !interrupted) ReportError(diagnostics, file + ": " + Describe(error));
   return error == 0;
 }
 
-// Checks that every file can be opened for reading before anything is evaluated, so that a
-// missing file is reported before any output. Each is closed again at once: the files are
-// opened one at a time when their turn comes, whatever their number.
+// Checks that every file can be read before anything is evaluated, so that a missing file is
+// reported before any output. The files are opened one at a time when their turn comes,
+// whatever their number.
 bool CheckInputs(std::span<const std::string> files, std::FILE* diagnostics) {
   for (const std::string& file : files) {
-    SheetInput probe;
-    if (!OpenInput(file, probe, diagnostics)) return false;
+    if (file == "-") continue;
+    if (const int error = CheckReadableName(file); error != 0) {
+      ReportError(diagnostics, file + ": " + Describe(error));
+      return false;
+    }
   }
   return true;
 }
@@ -68,48 +88,86 @@ std::string_view CheckMessage(LineCheck check) {
   return check == LineCheck::Binary ? "binary input (NUL byte)" : "malformed UTF-8";
 }
 
-// Writes the output line of an input line, if it has one.
+// Writes the output line of an input line, if it has one, ended as the input line was.
 void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view line,
-                    std::u16string_view result) {
+                    std::u16string_view result, bool crLf) {
   if (sheetLine.Kind == SheetLineKind::Vanished) return;
-  if (sheetLine.Kind == SheetLineKind::Evaluated) {
+  if (sheetLine.Kind == SheetLineKind::Evaluate) {
     results.Put(line);
     results.Put(ResultSeparatorUtf8);
     results.Put(result);
   }
-  results.EndLine();
+  if (crLf) {
+    results.EndLineWithCrLf();
+  } else {
+    results.EndLine();
+  }
 }
 
-// Reports a line that is no text, naming its input and number, and that the run stopped there.
+// The encoding a sheet that is no UTF-8 most likely is in: what Chinese Windows systems write.
+constexpr std::string_view HintedEncoding = "GBK";
+
+// Reports a line that is no text, naming its input and number, and that the run stopped there;
+// a line that reads as GBK gets the hint to say so.
 void ReportBadLine(const Streams& streams, const SheetInput& input, std::size_t lineNumber,
-                   LineCheck check) {
-  ReportError(streams.Diagnostics, input.Name + ":" + std::to_string(lineNumber) + ": " +
-                                       std::string(CheckMessage(check)) + "; stopped");
+                   LineCheck check, std::string_view bytes) {
+  std::string message = input.Name + ":" + std::to_string(lineNumber) + ": " +
+                        std::string(CheckMessage(check)) + "; stopped";
+  if (check == LineCheck::MalformedUtf8 && ReadsAs(bytes, std::string(HintedEncoding))) {
+    message += " (try --encoding " + std::string(HintedEncoding) + ")";
+  }
+  ReportError(streams.Diagnostics, message);
 }
 
-// Evaluates the lines of one input until its end or until the results cannot be written.
-// Returns false when the run must stop with Failure: a line that cannot be decoded, or a read
-// error, both reported.
-bool RunInput(EngineState& engine, SheetInput& input, const Streams& streams, bool& anyFailed) {
-  LineReader reader(::fileno(input.Stream));
+// Reports a read error; for bytes that are no text in the sheet's encoding, the line they
+// stand in.
+void ReportReadError(const Streams& streams, const SheetInput& input, const LineReader& reader,
+                     const std::string& encoding) {
+  if (reader.Error() == EILSEQ && !encoding.empty()) {
+    ReportError(streams.Diagnostics, input.Name + ":" + std::to_string(reader.LineNumber() + 1) +
+                                         ": not valid " + encoding + "; stopped");
+  } else {
+    ReportError(streams.Diagnostics, input.Name + ": " + Describe(reader.Error()));
+  }
+}
+
+// Evaluates the lines of a reader until its end or until the results cannot be written.
+// Returns false, having reported it, when a line cannot be decoded.
+bool RunLines(EngineState& engine, LineReader& reader, const SheetInput& input,
+              const Streams& streams, bool& anyFailed) {
   std::string_view bytes;
   std::u16string line;
   std::u16string result;  // its room serves line after line
-  while (!streams.Results.Failed() && reader.Next(bytes)) {
+  while (!streams.Results.Failed() && InterruptArrived == 0 && reader.Next(bytes)) {
     const LineCheck check = DecodeSheetLine(bytes, line);
     if (!IsText(check)) {
-      ReportBadLine(streams, input, reader.LineNumber(), check);
+      ReportBadLine(streams, input, reader.LineNumber(), check, bytes);
       return false;
     }
     const SheetLine sheetLine =
         EvaluateSheetLine(engine, line, result, check == LineCheck::Ascii);
     anyFailed = anyFailed || sheetLine.Failed;
-    WriteSheetLine(streams.Results, sheetLine, line, result);
+    WriteSheetLine(streams.Results, sheetLine, line, result, reader.EndedByCrLf());
   }
-  if (reader.Failed()) {
-    ReportError(streams.Diagnostics, input.Name + ": " + Describe(reader.Error()));
+  return true;
+}
+
+// Evaluates the lines of one input, read in encoding (UTF-8 when empty), until its end or until
+// the results cannot be written. Returns false when the run must stop with Failure: a line
+// that cannot be decoded, or a read error, both reported.
+bool RunInput(EngineState& engine, SheetInput& input, const std::string& encoding,
+              const Streams& streams, bool& anyFailed) {
+  std::optional<DecodingReader> decoder;
+  if (!encoding.empty()) decoder.emplace(::fileno(input.Stream), encoding);
+  LineReader reader = decoder ? LineReader(*decoder) : LineReader(::fileno(input.Stream));
+  if (streams.Boxes != nullptr) {
+    streams.Boxes->SetPlace((input.Stream == stdin ? std::string("-") : input.Name) + ":",
+                            &reader.LineNumber());
   }
-  return !reader.Failed();
+  const bool goOn = RunLines(engine, reader, input, streams, anyFailed);
+  if (streams.Boxes != nullptr) streams.Boxes->SetPlace("", nullptr);
+  if (goOn && reader.Failed()) ReportReadError(streams, input, reader, encoding);
+  return goOn && !reader.Failed();
 }
 
 ExitStatus StatusOf(bool anyFailed) {
@@ -129,17 +187,21 @@ void ReportError(std::FILE* diagnostics, std::string_view message) {
 }
 
 ExitStatus RunSheets(EngineState& engine, std::span<const std::string> files, bool showVars,
-                     const Streams& streams) {
+                     const std::string& encoding, const Streams& streams) {
   if (!CheckInputs(files, streams.Diagnostics)) return ExitStatus::Failure;
   const std::vector<std::string> standardInput{"-"};
   const std::span<const std::string> names = files.empty() ? std::span(standardInput) : files;
   engine.ClearVarList();
   bool anyFailed = false;
+  CatchInterrupt();
   for (const std::string& name : names) {
     SheetInput input;
-    if (!OpenInput(name, input, streams.Diagnostics) || !RunInput(engine, input, streams, anyFailed)) {
-      return FinishRun(ExitStatus::Failure, streams);
+    if (!OpenInput(name, input, streams.Diagnostics) ||
+        !RunInput(engine, input, encoding, streams, anyFailed)) {
+      return FinishRun(InterruptArrived != 0 ? ExitStatus::Interrupted : ExitStatus::Failure,
+                       streams);
     }
+    if (InterruptArrived != 0) return FinishRun(ExitStatus::Interrupted, streams);
   }
   if (showVars) WriteVars(engine, streams.Results);
   return FinishRun(StatusOf(anyFailed), streams);
@@ -148,12 +210,16 @@ ExitStatus RunSheets(EngineState& engine, std::span<const std::string> files, bo
 ExitStatus RunExpressions(EngineState& engine, std::span<const std::string> expressions,
                           bool showVars, const Streams& streams) {
   bool anyFailed = false;
+  std::size_t position = 0;
+  if (streams.Boxes != nullptr) streams.Boxes->SetPlace("-e ", &position);
   for (const std::string& expression : expressions) {
+    ++position;
     std::string exp = expression;
     const std::string result = engine.GetExpressionValue(exp);
     anyFailed = anyFailed || engine.ErrorCaptured();
     if (!streams.Results.WriteLine(result)) break;
   }
+  if (streams.Boxes != nullptr) streams.Boxes->SetPlace("", nullptr);
   if (showVars) WriteVars(engine, streams.Results);
   return FinishRun(StatusOf(anyFailed), streams);
 }

@@ -2,10 +2,11 @@
 
 #include <array>
 
+#include "cli/Encoding.h"
 #include "cli/ManualText.h"
-#include "cli/Settings.h"
 #include "cli/Text.h"
 #include "engine/Conversions.h"
+#include "engine/SettingTable.h"
 
 #ifndef NUMBREL_VERSION
 #error "NUMBREL_VERSION must name the product version"
@@ -22,6 +23,7 @@ enum class OptionId {
   ErrorShow,
   Quiet,
   Caption,
+  Encoding,
   Help,
   Language,
   Version
@@ -34,7 +36,7 @@ struct OptionEntry {
   bool TakesValue;
 };
 
-constexpr std::array<OptionEntry, 10> OptionTable = {{
+constexpr std::array<OptionEntry, 11> OptionTable = {{
     {OptionId::Expression, 'e', "expression", true},
     {OptionId::Jsonl, '\0', "jsonl", false},
     {OptionId::Vars, '\0', "vars", false},
@@ -42,6 +44,7 @@ constexpr std::array<OptionEntry, 10> OptionTable = {{
     {OptionId::ErrorShow, '\0', "error-show", true},
     {OptionId::Quiet, 'q', "quiet", false},
     {OptionId::Caption, '\0', "caption", true},
+    {OptionId::Encoding, '\0', "encoding", true},
     {OptionId::Help, 'h', "help", false},
     {OptionId::Language, '\0', "language", false},
     {OptionId::Version, 'V', "version", false},
@@ -70,23 +73,42 @@ std::string StoreText(std::vector<std::string>& list, std::string_view value,
   return "";
 }
 
+// The one wording of a setting's value that cannot be read, behind the option and the value
+// that gave it (a value that is no text is not repeated).
+std::string SettingProblem(Setting setting, std::string_view value) {
+  const std::string shown = IsValidUtf8(value) ? " '" + std::string(value) + "'" : "";
+  return "--" + std::string(InfoOf(setting).Option) + shown + ": " +
+         std::string(InfoOf(setting).Problem);
+}
+
 std::string StoreCaption(Options& options, std::string_view value) {
   std::u16string caption;
-  if (!TryFromUtf8(value, caption)) return "--caption: the caption is not valid UTF-8";
+  if (!TryFromUtf8(value, caption)) return SettingProblem(Setting::ErrorWindowCaption, value);
   options.ErrorWindowCaption = std::move(caption);
   return "";
 }
 
 std::string StoreApproximateBit(Options& options, std::string_view value) {
   options.ApproximateBit = ParseInt32(value);
-  if (options.ApproximateBit) return "";
-  return "--approximate-bit: '" + std::string(value) + "' is not a 32-bit integer";
+  return options.ApproximateBit ? "" : SettingProblem(Setting::ApproximateBit, value);
 }
 
 std::string StoreErrorShow(Options& options, std::string_view value) {
   options.ErrorShowEnabled = ParseSwitch(value);
-  if (options.ErrorShowEnabled) return "";
-  return "--error-show: '" + std::string(value) + "' is neither on nor off";
+  return options.ErrorShowEnabled ? "" : SettingProblem(Setting::ErrorShowEnabled, value);
+}
+
+std::string StoreEncoding(Options& options, std::string_view value) {
+  const std::string name(value);
+  if (IsUtf8Name(name)) {
+    options.Encoding.clear();
+  } else if (IsKnownEncoding(name)) {
+    options.Encoding = name;
+  } else {
+    return "--encoding '" + (IsValidUtf8(value) ? name : std::string("?")) +
+           "': no such encoding (iconv -l lists them)";
+  }
+  return "";
 }
 
 // Records one option; returns what is wrong with its value, or the empty text.
@@ -99,6 +121,7 @@ std::string Store(Options& options, OptionId id, std::string_view value) {
     case OptionId::ErrorShow: return StoreErrorShow(options, value);
     case OptionId::Quiet: options.ErrorShowEnabled = false; return "";
     case OptionId::Caption: return StoreCaption(options, value);
+    case OptionId::Encoding: return StoreEncoding(options, value);
     case OptionId::Help: options.Help = true; return "";
     case OptionId::Language: options.Language = true; return "";
     case OptionId::Version: options.Version = true; return "";
@@ -180,6 +203,9 @@ std::string CheckModes(const Options& options) {
     return "--jsonl reads standard input only: it cannot be combined with FILE or -e";
   }
   if (options.Jsonl && options.ShowVars) return "--vars cannot be combined with --jsonl";
+  if (options.Jsonl && !options.Encoding.empty()) {
+    return "--encoding cannot be combined with --jsonl: the protocol is UTF-8";
+  }
   return "";
 }
 

@@ -18,6 +18,8 @@ struct Options {
   std::vector<std::string> Files;
   /// Expressions of -e, in order (valid UTF-8).
   std::vector<std::string> Expressions;
+  /// The encoding of the sheets and the results, as iconv names it; empty for UTF-8.
+  std::string Encoding;
   bool Jsonl = false;
   bool ShowVars = false;
   bool Help = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "cli/Encoding.h"
+
 namespace numbrel::cli {
 
 Output::Output(std::FILE* stream, bool blockBuffered)
@@ -66,7 +68,13 @@ bool Output::Drain() {
   if (Failed()) return false;
   if (size_ == 0) return true;
   errno = 0;
-  const bool written = std::fwrite(buffer_.get(), 1, size_, stream_) == size_;
+  std::string_view text(buffer_.get(), size_);
+  if (encoder_ != nullptr) {
+    encoded_.clear();
+    encoder_->Encode(text, encoded_);
+    text = encoded_;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream_) == text.size();
   size_ = 0;
   return Check(written);
 }

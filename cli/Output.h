@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "cli/Text.h"
 
 namespace numbrel::cli {
+
+class Encoder;
 
 /// Writes to a stream that is not owned. After the first failed write or flush every further
 /// call does nothing and returns false.
@@ -63,9 +66,18 @@ class Output {
     Put(std::string_view("\n", 1));
     return Settle();
   }
+  /// Ends the line being built with CR LF and writes it, as EndLine does.
+  bool EndLineWithCrLf() {
+    Put(std::string_view("\r\n", 2));
+    return Settle();
+  }
 
   /// Hands the buffered text to the system; returns false on failure.
   bool Flush();
+
+  /// Makes the text reach the stream converted by encoder (not owned), or unconverted (UTF-8)
+  /// when encoder is null.
+  void SetEncoder(Encoder* encoder) { encoder_ = encoder; }
 
   bool Failed() const { return error_ != 0; }
   /// Returns true when the failure was a closed pipe: the reader has gone.
@@ -95,6 +107,8 @@ class Output {
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
   int error_ = 0;
+  Encoder* encoder_ = nullptr;
+  std::string encoded_;  // the buffer converted, while an encoder is set
 };
 
 }  // namespace numbrel::cli

@@ -10,9 +10,16 @@ StreamPresenter::StreamPresenter(std::FILE* stream, Output* results)
 void StreamPresenter::ShowMessage(std::u16string_view caption, std::u16string_view text) {
   if (results_ != nullptr) results_->Flush();
   // A failing diagnostics stream must not stop the evaluation, so the results are not checked.
-  const std::string shown = ToDisplayText(caption) + "\n" + ToDisplayText(text) + "\n";
+  std::string shown;
+  if (placeNumber_ != nullptr) shown = placePrefix_ + std::to_string(*placeNumber_) + ": ";
+  shown += ToDisplayText(caption) + "\n" + ToDisplayText(text) + "\n";
   std::fwrite(shown.data(), 1, shown.size(), stream_);
   std::fflush(stream_);
+}
+
+void StreamPresenter::SetPlace(std::string prefix, const std::size_t* number) {
+  placePrefix_ = std::move(prefix);
+  placeNumber_ = number;
 }
 
 void CapturingPresenter::ShowMessage(std::u16string_view caption, std::u16string_view text) {

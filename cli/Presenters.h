@@ -15,15 +15,24 @@ namespace numbrel::cli {
 /// Writes each message box to a stream without waiting: the caption on one line, then the
 /// text, its CR LF pairs written as line ends, and an LF. The results stream is flushed first,
 /// so that where both reach one terminal the box stands after the lines before it.
+///
+/// While a place is set, the caption's line starts with where the box arose: the place's
+/// prefix, the number it counts and ": " ("a.txt:3: ", "-e 2: ").
 class StreamPresenter final : public MessagePresenter {
  public:
   /// results, which may be null, is the stream of the results, flushed before each box.
   StreamPresenter(std::FILE* stream, Output* results);
   void ShowMessage(std::u16string_view caption, std::u16string_view text) override;
 
+  /// Names the place of the boxes to come: prefix, then the value *number holds when a box is
+  /// shown. number must outlive the place; a null number clears it.
+  void SetPlace(std::string prefix, const std::size_t* number);
+
  private:
   std::FILE* stream_;
   Output* results_;
+  std::string placePrefix_;
+  const std::size_t* placeNumber_ = nullptr;
 };
 
 /// One message box as the engine asked for it.

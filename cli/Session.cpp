@@ -3,9 +3,9 @@
 #include <string>
 
 #include "cli/ManualText.h"
-#include "cli/Settings.h"
 #include "cli/Text.h"
 #include "engine/Conversions.h"
+#include "engine/SettingTable.h"
 
 namespace numbrel::cli {
 namespace {
@@ -73,7 +73,12 @@ void Session::ShowVariable(std::string_view name) {
     out_.WriteLine("usage: :get NAME");
     return;
   }
-  const std::string value = engine_.GetVariableValue(name);
+  // The engine keeps every name in lower case, whatever case it was typed in.
+  std::string lowered(name);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  const std::string value = engine_.GetVariableValue(lowered);
   out_.WriteLine(value.empty() ? std::string(name) + ": no such variable" : value);
 }
 
@@ -85,16 +90,16 @@ void Session::Set(std::string_view argument) {
     out_.WriteLine("unknown setting " + std::string(name) + " (type :set to list them)");
     return;
   }
-  const std::string error = ApplySetting(engine_, *setting, value);
-  out_.WriteLine(error.empty()
-                     ? std::string(SettingNames[static_cast<std::size_t>(*setting)].Property) +
-                           " = " + ShowSetting(engine_, *setting)
-                     : error);
+  if (!ApplySettingText(engine_, *setting, value)) {
+    out_.WriteLine(InfoOf(*setting).Problem);
+    return;
+  }
+  out_.WriteLine(std::string(InfoOf(*setting).PropertyUtf8) + " = " + ShowSetting(engine_, *setting));
 }
 
 void Session::ShowSettings() {
-  for (const SettingName& entry : SettingNames) {
-    out_.WriteLine(std::string(entry.Property) + " = " + ShowSetting(engine_, entry.Id));
+  for (const SettingInfo& entry : SettingTable) {
+    out_.WriteLine(std::string(entry.PropertyUtf8) + " = " + ShowSetting(engine_, entry.Id));
   }
 }
 

@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "cli/Encoding.h"
 #include "cli/Interactive.h"
 #include "cli/ManualText.h"
 #include "cli/Modes.h"
@@ -30,7 +32,7 @@ ExitStatus Run(numbrel::EngineState& engine, const numbrel::cli::Options& option
   if (options.Files.empty() && ::isatty(STDIN_FILENO) == 1) {
     return numbrel::cli::RunInteractive(engine, streams);
   }
-  return numbrel::cli::RunSheets(engine, options.Files, options.ShowVars, streams);
+  return numbrel::cli::RunSheets(engine, options.Files, options.ShowVars, options.Encoding, streams);
 }
 
 }  // namespace
@@ -51,6 +53,8 @@ int RunMain(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const numbrel::cli::ParsedCommandLine parsed = numbrel::cli::ParseCommandLine(args);
+  // The encoder, when the results are converted, outlives the results that use it.
+  std::optional<numbrel::cli::Encoder> encoder;
   // A terminal sees each line at once; a file or pipe gets the results in large blocks.
   numbrel::cli::Output results(stdout, ::isatty(STDOUT_FILENO) != 1);
   const numbrel::cli::Streams streams{results, stderr};
@@ -66,8 +70,10 @@ int RunMain(int argc, char** argv) {
                                      : numbrel::cli::VersionText());
     return static_cast<int>(numbrel::cli::FinishRun(ExitStatus::Success, streams));
   }
+  if (!options.Encoding.empty()) results.SetEncoder(&encoder.emplace(options.Encoding));
   numbrel::cli::StreamPresenter presenter(stderr, &results);
   numbrel::EngineState engine(&numbrel::StandardFunctions(), &presenter);
   numbrel::cli::ApplySettings(options, engine);
-  return static_cast<int>(Run(engine, options, streams));
+  const numbrel::cli::Streams placed{results, stderr, &presenter};
+  return static_cast<int>(Run(engine, options, placed));
 }

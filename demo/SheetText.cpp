@@ -10,24 +10,32 @@ QString TrimSpaces(QStringView text) {
   return text.sliced(first, last - first).toString();
 }
 
+namespace {
+
+std::u16string_view View(QStringView text) {
+  return {text.utf16(), static_cast<std::size_t>(text.size())};
+}
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
 QStringList SplitEditorLines(const QString& text) {
-  if (text.isEmpty()) return {};
-  return text.split(EditorLineBreak);
+  QStringList lines;
+  std::u16string_view rest = View(text);
+  common::LineEnding ending = common::LineEnding::None;
+  while (!rest.empty()) lines.append(ToQString(common::TakeLine(rest, ending)));
+  if (ending != common::LineEnding::None) lines.append(QString());
+  return lines;
 }
 
 QString StripEarlierResult(const QString& line) {
-  const qsizetype marker = line.indexOf(ResultMarker);
-  if (marker < 0) return line;
-  return TrimSpaces(QStringView(line).first(marker));
+  return ToQString(common::StripEarlierResult(View(line)));
 }
 
-bool HoldsNothingToEvaluate(QStringView line) {
-  // Line breaks never stand inside an editor line, so tabs are all that count as spaces here.
-  for (const QChar c : line) {
-    if (c != u' ' && c != u'\t') return false;
-  }
-  return true;
-}
+bool HoldsNothingToEvaluate(QStringView line) { return common::HoldsNothingToEvaluate(View(line)); }
 
 QString ResultLine(const QString& line, const QString& result) {
   return line + ResultSeparator.toString() + result;

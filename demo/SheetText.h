@@ -1,19 +1,22 @@
 #pragma once
 // The text work of the evaluate-all command: splitting the editor's text into lines, removing
-// the results an earlier run wrote behind them, and composing the output lines.
+// the results an earlier run wrote behind them, and composing the output lines, by the sheet
+// rules the tool follows too (common/SheetRules.h).
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include "common/SheetRules.h"
+
 namespace numbrel::demo {
 
 /// The marker that stands before each result written into the editor.
-inline constexpr QStringView ResultMarker = u"'结果为:";
+inline constexpr QStringView ResultMarker(common::ResultMarker.data(),
+                                          static_cast<qsizetype>(common::ResultMarker.size()));
 /// What stands between a line and its result: twelve spaces, then the marker.
-inline constexpr QStringView ResultSeparator = u"            '结果为:";
-static_assert(ResultSeparator.size() == 12 + ResultMarker.size(),
-              "the separator is twelve spaces and the marker");
+inline constexpr QStringView ResultSeparator(
+    common::ResultSeparator.data(), static_cast<qsizetype>(common::ResultSeparator.size()));
 
 /// The editor's line break: its lines are the blocks of its plain text.
 inline constexpr QChar EditorLineBreak = u'\n';
@@ -21,16 +24,16 @@ inline constexpr QChar EditorLineBreak = u'\n';
 /// Returns text without its leading and trailing spaces (U+0020 only; tabs stay).
 QString TrimSpaces(QStringView text);
 
-/// Splits the editor's text at every line break. A text that ends with a line break gives a
-/// last, empty line; the empty text gives no lines.
+/// Splits the editor's text at every line break (CR LF counts as one). A text that ends with a
+/// line break gives a last, empty line, as the editor shows it; the empty text gives no lines.
 QStringList SplitEditorLines(const QString& text);
 
 /// Returns the part of line before the first result marker, trimmed of spaces, or line itself
 /// when it holds no marker.
 QString StripEarlierResult(const QString& line);
 
-/// Returns true when line holds nothing but spaces and tabs, so that it vanishes from the
-/// output instead of being evaluated.
+/// Returns true when line holds nothing but spaces, tabs and CR LF pairs, so that it vanishes
+/// from the output instead of being evaluated.
 bool HoldsNothingToEvaluate(QStringView line);
 
 /// Returns the output line for line and its result, without a line break.

@@ -1,8 +1,8 @@
 // Fuzz target of the --jsonl request parser: every LF-separated line of the input is one
 // request to a JsonSession. Each response must be one line of valid UTF-8 holding a JSON
-// object with either "op" or "error"; an eval response must describe a consistent error state;
-// an error response must leave the engine as it was; and a second session on a fresh engine
-// must answer the same lines with the same responses.
+// object with "op" or with "error" and its "code"; an eval response must describe a consistent
+// error state; an error response must leave the engine as it was; and a second session on a
+// fresh engine must answer the same lines with the same responses.
 
 #include <bit>
 #include <cstddef>
@@ -60,7 +60,8 @@ Json CheckResponse(std::string_view response, const CheckContext& context) {
   const Json parsed = Json::parse(response, nullptr, false);
   context.Expect(!parsed.is_discarded() && parsed.is_object(), "a response is a JSON object");
   const bool isError = IsTextField(parsed, "error");
-  context.Expect(isError != IsTextField(parsed, "op"), "a response has either \"op\" or \"error\"");
+  context.Expect(isError || IsTextField(parsed, "op"), "a response has \"op\" or \"error\"");
+  context.Expect(isError == IsTextField(parsed, "code"), "an error, and only an error, has a code");
   if (!isError && parsed["op"] == "eval") CheckEvalResponse(parsed, context);
   return parsed;
 }

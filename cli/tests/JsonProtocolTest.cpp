@@ -81,43 +81,71 @@ TEST_F(JsonProtocolTest, AnswersMalformedRequestsWithAnErrorAndLeavesTheEngineAl
   session_.Respond(R"({"op":"eval","exp":"a=1/3"})");
   const std::string before = session_.Respond(R"({"op":"props"})");
   const std::pair<std::string, std::string> cases[] = {
-      {"not json", "request is not valid JSON"},
-      {R"({"op":"clear"} {"op":"clear"})", "request is not valid JSON"},
-      {R"({"op":"eval","exp":"\ud800"})", "request is not valid JSON"},
-      {"{\"op\":\"eval\",\"exp\":\"\xFF\"}", "request is not valid JSON"},
-      {"{\"op\":\"eval\",\"exp\":\"1\"}\0"s, "request is not valid JSON"},
-      {"{\"op\":\"eval\",\"exp\":\"1\0\"}"s, "request is not valid JSON"},
-      {R"([{"op":"clear"}])", "request is not a JSON object"},
-      {R"("clear")", "request is not a JSON object"},
-      {R"({})", R"(field \"op\" is missing or not a string)"},
-      {R"({"op":7})", R"(field \"op\" is missing or not a string)"},
-      {R"({"op":"Eval","exp":"1"})", R"(unknown op \"Eval\")"},
-      {R"({"op":"eval"})", R"(field \"exp\" is missing or not a string)"},
-      {R"({"op":"eval","exp":["a=2"]})", R"(field \"exp\" is missing or not a string)"},
-      {R"({"op":"get","name":null})", R"(field \"name\" is missing or not a string)"},
-      {R"({"op":"set","value":1})", R"(field \"name\" is missing or not a string)"},
-      {R"({"op":"set","name":"ApproximateBit"})", R"(field \"value\" is missing)"},
+      {"not json", R"({"error":"request is not valid JSON","code":"not_json"})"},
+      {R"({"op":"clear"} {"op":"clear"})", R"({"error":"request is not valid JSON","code":"not_json"})"},
+      {R"({"op":"eval","exp":"\ud800","id":1})",
+       R"({"error":"request is not valid JSON","code":"not_json"})"},
+      {"{\"op\":\"eval\",\"exp\":\"\xFF\"}", R"({"error":"request is not valid JSON","code":"not_json"})"},
+      {"{\"op\":\"eval\",\"exp\":\"1\"}\0"s, R"({"error":"request is not valid JSON","code":"not_json"})"},
+      {"{\"op\":\"eval\",\"exp\":\"1\0\"}"s, R"({"error":"request is not valid JSON","code":"not_json"})"},
+      {R"([{"op":"clear","id":1}])", R"({"error":"request is not a JSON object","code":"not_object"})"},
+      {R"("clear")", R"({"error":"request is not a JSON object","code":"not_object"})"},
+      {R"({})", R"({"error":"field \"op\" is missing or not a string","code":"bad_op"})"},
+      {R"({"op":7,"id":[1,{"k":null}]})",
+       R"({"error":"field \"op\" is missing or not a string","code":"bad_op","id":[1,{"k":null}]})"},
+      {R"({"op":"Eval","exp":"1","id":"x"})",
+       R"({"op":"Eval","error":"unknown op \"Eval\"","code":"unknown_op","id":"x"})"},
+      {R"({"op":"eval"})",
+       R"({"op":"eval","error":"field \"exp\" is missing or not a string","code":"bad_exp"})"},
+      {R"({"op":"eval","exp":["a=2"]})",
+       R"({"op":"eval","error":"field \"exp\" is missing or not a string","code":"bad_exp"})"},
+      {R"({"op":"get","name":null,"id":null})",
+       R"({"op":"get","error":"field \"name\" is missing or not a string","code":"bad_name","id":null})"},
+      {R"({"op":"set","value":1})",
+       R"({"op":"set","error":"field \"name\" is missing or not a string","code":"bad_name"})"},
+      {R"({"op":"set","name":"ApproximateBit"})",
+       R"({"op":"set","error":"field \"value\" is missing","code":"no_value"})"},
       {R"({"op":"set","name":"approximatebit","value":1})",
-       R"(unknown setting \"approximatebit\")"},
+       R"({"op":"set","error":"unknown setting \"approximatebit\"","code":"unknown_setting"})"},
       {R"({"op":"set","name":"ApproximateBit","value":1.5})",
-       "ApproximateBit needs a 32-bit integer"},
+       R"({"op":"set","error":"ApproximateBit needs a 32-bit integer","code":"bad_value"})"},
       {R"({"op":"set","name":"ApproximateBit","value":2147483648})",
-       "ApproximateBit needs a 32-bit integer"},
+       R"({"op":"set","error":"ApproximateBit needs a 32-bit integer","code":"bad_value"})"},
       {R"({"op":"set","name":"ApproximateBit","value":18446744073709551615})",
-       "ApproximateBit needs a 32-bit integer"},
-      {R"({"op":"set","name":"ApproximateBit","value":"3"})",
-       "ApproximateBit needs a 32-bit integer"},
-      {R"({"op":"set","name":"ErrorShowEnabled","value":-1})", "ErrorShowEnabled needs a boolean"},
+       R"({"op":"set","error":"ApproximateBit needs a 32-bit integer","code":"bad_value"})"},
+      {R"({"op":"set","name":"ApproximateBit","value":"3.0"})",
+       R"({"op":"set","error":"ApproximateBit needs a 32-bit integer","code":"bad_value"})"},
+      {R"({"op":"set","name":"ErrorShowEnabled","value":-1})",
+       R"({"op":"set","error":"ErrorShowEnabled needs on or off","code":"bad_value"})"},
+      {R"({"op":"set","name":"ErrorShowEnabled","value":"maybe"})",
+       R"({"op":"set","error":"ErrorShowEnabled needs on or off","code":"bad_value"})"},
       {R"({"op":"set","name":"ErrorWindowCaption","value":1})",
-       "ErrorWindowCaption needs a string"},
+       R"({"op":"set","error":"ErrorWindowCaption needs UTF-8 text","code":"bad_value"})"},
   };
-  for (const auto& [request, error] : cases) {
+  for (const auto& [request, reply] : cases) {
     SCOPED_TRACE(request);
-    EXPECT_EQ(session_.Respond(request), R"({"error":")" + error + R"("})");
+    EXPECT_EQ(session_.Respond(request), reply);
   }
   EXPECT_EQ(session_.Respond(R"({"op":"props"})"), before);
   EXPECT_EQ(session_.Respond(R"({"op":"get","name":"a"})"),
             R"({"op":"get","value":"0.333333333333333"})");
+}
+
+TEST_F(JsonProtocolTest, RepliesCarryTheRequestsIdAndSettingsReadTexts) {
+  const std::pair<std::string, std::string> exchanges[] = {
+      {R"({"id":17,"op":"clear"})", R"({"op":"clear","ok":true,"id":17})"},
+      {R"({"op":"get","name":"x","id":{"seq":"a"}})", R"({"op":"get","value":"","id":{"seq":"a"}})"},
+      {R"({"op":"set","name":"ApproximateBit","value":"+3","id":2.5})",
+       R"({"op":"set","ok":true,"value":3,"id":2.5})"},
+      {R"({"op":"set","name":"ErrorShowEnabled","value":"OFF"})",
+       R"({"op":"set","ok":true,"value":false})"},
+      {R"({"op":"set","name":"ErrorShowEnabled","value":true,"id":false})",
+       R"({"op":"set","ok":true,"value":true,"id":false})"},
+  };
+  for (const auto& [request, reply] : exchanges) {
+    SCOPED_TRACE(request);
+    EXPECT_EQ(session_.Respond(request), reply);
+  }
 }
 
 TEST_F(JsonProtocolTest, EscapesControlCharactersInTexts) {

@@ -32,7 +32,7 @@ Treated Treat(EngineState& engine, std::u16string line, bool asciiOnly = false) 
       return {std::u16string(), treated.Failed};
     case SheetLineKind::Vanished:
       return {std::nullopt, treated.Failed};
-    case SheetLineKind::Evaluated:
+    case SheetLineKind::Evaluate:
       break;
   }
   return {line + Separator + result, treated.Failed};

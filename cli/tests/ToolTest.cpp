@@ -1,6 +1,7 @@
 // Runs the built numbrel program through the shell and checks what it writes and returns.
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,20 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const std::string Separator = "            '结果为:";
+
+// Returns text (UTF-8) in encoding, as iconv converts it.
+std::string Encode(const std::string& text, const char* encoding) {
+  const iconv_t conversion = ::iconv_open(encoding, "UTF-8");
+  std::string out(4 * text.size() + 8, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char* written = out.data();
+  std::size_t outLeft = out.size();
+  EXPECT_NE(::iconv(conversion, &in, &inLeft, &written, &outLeft), static_cast<std::size_t>(-1));
+  ::iconv_close(conversion);
+  out.resize(out.size() - outLeft);
+  return out;
+}
 
 struct RunResult {
   int Status = -1;
@@ -79,8 +94,10 @@ class ToolTest : public ::testing::Test {
 };
 
 TEST_F(ToolTest, EvaluatesASheetFromAFileOrStandardInput) {
-  const std::string sheet = "\xEF\xBB\xBFsin(PI/2)\r\na=5 '为变量赋值\n\n   \n\t\n'abc\n２*３\na*2";
-  const std::string expected = "sin(PI/2)" + Separator + "1\n" + "a=5 " + Separator + "5\n\n\n" +
+  // Each output line ends as its input line did; a line that vanishes takes its end along.
+  const std::string sheet =
+      "\xEF\xBB\xBFsin(PI/2)\r\na=5 '为变量赋值\n\r\n   \n\t\r\n'abc\n２*３\na*2";
+  const std::string expected = "sin(PI/2)" + Separator + "1\r\n" + "a=5 " + Separator + "5\n\r\n\n" +
                                "'abc" + Separator + "Numbrel Note Line\n" + "2*3" + Separator +
                                "6\n" + "a*2" + Separator + "10\n";
   const RunResult fromFile = Run("-q '" + WriteFile("sheet.txt", sheet) + "'");
@@ -107,8 +124,9 @@ TEST_F(ToolTest, EvaluatesASheetOfManyBlocksFromAFileOrAPipe) {
     } else if (i % 11 == 0) {
       line += Separator + "999";
     }
-    sheet += line + (i % 2 == 0 ? "\r\n" : "\n");
-    expected += output + "\n";
+    const std::string end = i % 2 == 0 ? "\r\n" : "\n";
+    sheet += line + end;
+    expected += output + end;
   }
   const std::string file = WriteFile("many-blocks.txt", sheet);
   const RunResult fromFile = Run("'" + file + "'");
@@ -117,6 +135,48 @@ TEST_F(ToolTest, EvaluatesASheetOfManyBlocksFromAFileOrAPipe) {
   const RunResult fromPipe = RunShell("cat '" + file + "' | '" NUMBREL_PROGRAM "' -", "");
   EXPECT_TRUE(fromPipe.Out == expected);
   EXPECT_EQ(fromPipe.Status, 0);
+}
+
+TEST_F(ToolTest, ReadsAndWritesSheetsInTheEncodingNamed) {
+  const std::string sheet = "a=1+1 '中文注释\r\n\nｂ＝a*3\n";
+  const std::string expected =
+      "a=1+1 " + Separator + "2\r\n\nb=a*3" + Separator + "6\n";
+  for (const char* encoding : {"GBK", "GB18030", "UTF-16LE", "UTF-16BE"}) {
+    SCOPED_TRACE(encoding);
+    const std::string file = WriteFile("sheet.txt", Encode(sheet, encoding));
+    const RunResult result = Run("--encoding " + std::string(encoding) + " '" + file + "'");
+    EXPECT_TRUE(result.Out == Encode(expected, encoding));
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Status, 0);
+  }
+  EXPECT_EQ(Run("--encoding=utf8 -e 1+1").Out, "2\n");
+}
+
+TEST_F(ToolTest, SheetsThatAreNotInTheirEncodingStopWithAHint) {
+  const std::string gbk = WriteFile("gbk.txt", Encode("1+1\n2 '注释\n3\n", "GBK"));
+  const std::string badGbk = WriteFile("bad-gbk.txt", "1+1\n2\xFF\xFF\n3\n");
+  const struct {
+    std::string Args;
+    std::string Out;
+    std::string Err;
+  } cases[] = {
+      {"'" + gbk + "'", "1+1" + Separator + "2\n",
+       "numbrel: " + gbk + ":2: malformed UTF-8; stopped (try --encoding GBK)\n"},
+      {"'" + badGbk + "'", "1+1" + Separator + "2\n",
+       "numbrel: " + badGbk + ":2: malformed UTF-8; stopped\n"},
+      {"--encoding GBK '" + badGbk + "'", Encode("1+1" + Separator + "2\n", "GBK"),
+       "numbrel: " + badGbk + ":2: not valid GBK; stopped\n"},
+      {"--encoding KLINGON '" + gbk + "'", "",
+       "numbrel: --encoding 'KLINGON': no such encoding (iconv -l lists them)\n"
+       "Try 'numbrel --help' for more information.\n"},
+  };
+  for (const auto& [args, out, err] : cases) {
+    SCOPED_TRACE(args);
+    const RunResult result = Run(args);
+    EXPECT_TRUE(result.Out == out);
+    EXPECT_EQ(result.Err, err);
+    EXPECT_EQ(result.Status, 2);
+  }
 }
 
 TEST_F(ToolTest, VariablesCarryFromFileToFileAndVarsListsThem) {
@@ -131,17 +191,39 @@ TEST_F(ToolTest, ErrorLinesGiveStatusOneAndTheMessageOnStandardError) {
   const RunResult shown = Run("", "1x=9.5\n1+1\n");
   EXPECT_EQ(shown.Out, "1x=9.5" + Separator + "Error\n1+1" + Separator + "2\n");
   EXPECT_EQ(shown.Err,
-            "[云舟表达式求值控件]发现错误：("
+            "-:1: [云舟表达式求值控件]发现错误：("
             "\n错误号：4\n错误信息：发现未定义过的函数或变量的标识符错误!\n");
   EXPECT_EQ(shown.Status, 1);
   const RunResult captioned = Run("--caption=' ' --approximate-bit 1", "1/0\n2/3\n");
   EXPECT_EQ(captioned.Out, "1/0" + Separator + "Error\n2/3" + Separator + "0.7\n");
   EXPECT_EQ(captioned.Err,
-            "云舟表达式求值控件发现错误：(\n错误号：5\n错误信息：函数自变量参数(或运算符的操作数)"
+            "-:1: 云舟表达式求值控件发现错误：(\n错误号：5\n错误信息：函数自变量参数(或运算符的操作数)"
             "无效或错误!\n");
   const RunResult quiet = Run("--error-show=off", "pi=3\n");
   EXPECT_EQ(quiet.Err, "");
   EXPECT_EQ(quiet.Status, 1);
+}
+
+TEST_F(ToolTest, EachMessageSaysWhereItsErrorArose) {
+  const std::string box = "[云舟表达式求值控件]发现错误：(\n错误号：5\n错误信息：函数自变量参数(或运算符的操作数)"
+                          "无效或错误!\n";
+  const std::string first = WriteFile("first.txt", "1/0\n\n\t\n1/0\n");
+  const std::string second = WriteFile("second.txt", "2\r\n1/0\n");
+  const struct {
+    std::string Args;
+    std::string Input;
+    std::string Err;
+  } cases[] = {
+      {"'" + first + "' - '" + second + "'", "1\n1/0\n",
+       first + ":1: " + box + first + ":4: " + box + "-:2: " + box + second + ":2: " + box},
+      {"-e 1 -e 1/0 -e 2 -e 1/0", "", "-e 2: " + box + "-e 4: " + box},
+  };
+  for (const auto& [args, input, err] : cases) {
+    SCOPED_TRACE(args);
+    const RunResult result = Run(args, input);
+    EXPECT_EQ(result.Err, err);
+    EXPECT_EQ(result.Status, 1);
+  }
 }
 
 TEST_F(ToolTest, ExpressionsPrintOnlyTheirResults) {
@@ -201,6 +283,47 @@ TEST_F(ToolTest, FilesThatCannotBeOpenedStopTheRunBeforeAnyOutput) {
   }
 }
 
+TEST_F(ToolTest, ANamedPipeGivenAsFileLosesNothing) {
+  // The first sheet is long enough that the pipe's writer is done and gone before its turn.
+  std::string sheet;
+  std::string expected;
+  for (int i = 0; i < 100000; ++i) sheet += "2+3\n";
+  for (int i = 0; i < 100000; ++i) expected += "2+3" + Separator + "5\n";
+  const std::string five = WriteFile("five.txt", sheet);
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The timeout ends a run that would wait for ever for a writer.
+  const RunResult result =
+      RunShell("(printf '1+1\\n' >'" + fifo + "') & timeout 10 '" NUMBREL_PROGRAM "' '" + five +
+                   "' '" + fifo + "'; s=$?; wait; exit $s",
+               "");
+  EXPECT_EQ(result.Out, expected + "1+1" + Separator + "2\n");
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Status, 0);
+}
+
+TEST_F(ToolTest, CtrlCWritesTheResultsComputedSoFarAndEndsWithStatus130) {
+  const std::string first = WriteFile("first.txt", "1+1\n2+2\n");
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The interrupt arrives while the tool waits for more input, with both results still in its
+  // block buffer: behind a writer that pauses, or before a named pipe that no one writes.
+  const std::string waits[] = {
+      "{ cat '" + first + "'; sleep 3; printf '3+3\\n'; } | '" NUMBREL_PROGRAM "'",
+      "'" NUMBREL_PROGRAM "' '" + first + "' '" + fifo + "'",
+  };
+  for (const std::string& wait : waits) {
+    SCOPED_TRACE(wait);
+    const RunResult result = RunShell(wait + " >'" + Path("out.txt") + "' 2>'" +
+                                          Path("err.txt") +
+                                          "' & pid=$!; sleep 0.5; kill -INT $pid; wait $pid",
+                                      "");
+    EXPECT_EQ(ReadFile(Path("out.txt")), "1+1" + Separator + "2\n2+2" + Separator + "4\n");
+    EXPECT_EQ(ReadFile(Path("err.txt")), "");
+    EXPECT_EQ(result.Status, 130);
+  }
+}
+
 TEST_F(ToolTest, TakesMoreFilesThanItMayHoldOpen) {
   std::string names;
   std::string expected;
@@ -233,16 +356,16 @@ TEST_F(ToolTest, BinaryOrMalformedInputStopsAtTheBadLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"1+1\n2\0"
        "3\n4\n"s,
-       "binary input (NUL byte)"},
-      {"1+1\n2\xC3\x28\n4\n", "malformed UTF-8"},
-      {"1+1\n\xED\xA0\x80\n4\n", "malformed UTF-8"},
+       "binary input (NUL byte); stopped"},
+      {"1+1\n2\xC3\x28\n4\n", "malformed UTF-8; stopped"},
+      {"1+1\n\xED\xA0\x80\n4\n", "malformed UTF-8; stopped (try --encoding GBK)"},
   };
   for (const auto& [bytes, problem] : cases) {
     SCOPED_TRACE(problem);
     const std::string file = WriteFile("bad.txt", bytes);
     const RunResult result = Run("--vars '" + file + "' ");
     EXPECT_EQ(result.Out, "1+1" + Separator + "2\n");
-    EXPECT_EQ(result.Err, "numbrel: " + file + ":2: " + problem + "; stopped\n");
+    EXPECT_EQ(result.Err, "numbrel: " + file + ":2: " + problem + "\n");
     EXPECT_EQ(result.Status, 2);
   }
   const RunResult fromInput = Run("", "\xFF\n");
@@ -279,6 +402,24 @@ TEST_F(ToolTest, ComplexSampleOutputFedBackReproducesItself) {
   }
 }
 
+TEST_F(ToolTest, OutputReproducesItselfFromTheSecondRunOn) {
+  // The first run keeps a line's outer spaces; the next one trims them along with the result
+  // it strips, and from then on each run gives what it was given.
+  const std::string sheets[] = {
+      "  1+1  \na = 2 ' 注释 \n\t3*a\t\n",
+      "x=1\r\n  x+1 \r\n\r\n\t\r\n1x\n",
+  };
+  for (const std::string& sheet : sheets) {
+    SCOPED_TRACE(sheet);
+    const RunResult first = Run("-q", sheet);
+    const RunResult second = Run("-q", first.Out);
+    const RunResult third = Run("-q", second.Out);
+    EXPECT_NE(second.Out, first.Out);
+    EXPECT_EQ(third.Out, second.Out);
+    EXPECT_EQ(third.Status, first.Status);
+  }
+}
+
 TEST_F(ToolTest, JsonlAnswersEveryRequestLineInOrder) {
   const RunResult result = Run("--jsonl -a 2",
                                "{\"op\":\"eval\",\"exp\":\"2/3\"}\r\n\n  \nnot json\n"
@@ -288,7 +429,7 @@ TEST_F(ToolTest, JsonlAnswersEveryRequestLineInOrder) {
       R"({"op":"eval","result":"0.67","exp":"2/3","numerical_result":0.67,"error_captured":false,)"
       R"("error_number":-1,"vars_list":"","messages":[]})"
       "\n"
-      R"({"error":"request is not valid JSON"})"
+      R"({"error":"request is not valid JSON","code":"not_json"})"
       "\n"
       R"({"op":"props","ErrorShowEnabled":true,"ErrorWindowCaption":"[云舟表达式求值控件]发现错误：(",)"
       R"("ApproximateBit":2,"NumericalResult":0.67,"VarsList":"","ErrorCaptured":false,"ErrorNumber":-1})"

@@ -11,6 +11,7 @@
 #include <numbrel/component.h>
 
 #include "engine/EngineState.h"
+#include "engine/SettingTable.h"
 #include "control/ocx/Module.h"
 
 namespace numbrel::control {
@@ -33,10 +34,13 @@ struct ControlFace {
 extern const NbNumbrelVtbl NumbrelVtable;
 extern const NbControlVtbl ControlVtable;
 
-/// The names of the persisted entries, which equal the property names.
-inline constexpr const NbChar* ErrorShowEnabledName = u"ErrorShowEnabled";
-inline constexpr const NbChar* ErrorWindowCaptionName = u"ErrorWindowCaption";
-inline constexpr const NbChar* ApproximateBitName = u"ApproximateBit";
+/// The names of the persisted entries, which equal the property names (each name in the table
+/// ends with a NUL, as a literal does).
+inline constexpr const NbChar* ErrorShowEnabledName =
+    InfoOf(Setting::ErrorShowEnabled).Property.data();
+inline constexpr const NbChar* ErrorWindowCaptionName =
+    InfoOf(Setting::ErrorWindowCaption).Property.data();
+inline constexpr const NbChar* ApproximateBitName = InfoOf(Setting::ApproximateBit).Property.data();
 /// The entries under which the extent is kept beside the settings.
 inline constexpr const NbChar* ExtentXName = u"ExtentX";
 inline constexpr const NbChar* ExtentYName = u"ExtentY";

@@ -1,16 +1,16 @@
-#include "cli/Settings.h"
+#include "engine/SettingTable.h"
 
 #include <charconv>
 
 #include "engine/Conversions.h"
 
-namespace numbrel::cli {
+namespace numbrel {
 namespace {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -32,19 +32,11 @@ constexpr std::array<SwitchWord, 8> SwitchWords = {{
     {"0", false},
 }};
 
-// Stores a UTF-8 caption with the control's rule for a blank caption.
-std::string ApplyCaption(EngineState& engine, std::string_view value) {
-  std::u16string caption;
-  if (!TryFromUtf8(value, caption)) return "ErrorWindowCaption needs UTF-8 text";
-  engine.SetErrorWindowCaption(CaptionForPut(caption));
-  return "";
-}
-
 }  // namespace
 
 std::optional<Setting> FindSetting(std::string_view name) {
-  for (const SettingName& entry : SettingNames) {
-    if (EqualsIgnoringCase(name, entry.Property) || EqualsIgnoringCase(name, entry.Option)) {
+  for (const SettingInfo& entry : SettingTable) {
+    if (EqualsIgnoringCase(name, entry.PropertyUtf8) || EqualsIgnoringCase(name, entry.Option)) {
       return entry.Id;
     }
   }
@@ -66,23 +58,26 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
   return value;
 }
 
-std::string ApplySetting(EngineState& engine, Setting setting, std::string_view value) {
+bool ApplySettingText(EngineState& engine, Setting setting, std::string_view text) {
   switch (setting) {
     case Setting::ApproximateBit: {
-      const auto places = ParseInt32(value);
-      if (!places) return "ApproximateBit needs an integer from -2147483648 to 2147483647";
-      engine.SetApproximateBit(*places);
-      return "";
+      const auto places = ParseInt32(text);
+      if (places) engine.SetApproximateBit(*places);
+      return places.has_value();
     }
     case Setting::ErrorShowEnabled: {
-      const auto enabled = ParseSwitch(value);
-      if (!enabled) return "ErrorShowEnabled needs on or off";
-      engine.SetErrorShowEnabled(*enabled);
-      return "";
+      const auto enabled = ParseSwitch(text);
+      if (enabled) engine.SetErrorShowEnabled(*enabled);
+      return enabled.has_value();
     }
-    case Setting::ErrorWindowCaption: return ApplyCaption(engine, value);
+    case Setting::ErrorWindowCaption: {
+      std::u16string caption;
+      if (!TryFromUtf8(text, caption)) return false;
+      engine.SetErrorWindowCaption(CaptionForPut(caption));
+      return true;
+    }
   }
-  return "unknown setting";
+  return false;
 }
 
 std::string ShowSetting(const EngineState& engine, Setting setting) {
@@ -94,4 +89,4 @@ std::string ShowSetting(const EngineState& engine, Setting setting) {
   return "";
 }
 
-}  // namespace numbrel::cli
+}  // namespace numbrel

@@ -1,0 +1,132 @@
+#include "cli/Encoding.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "cli/Interrupt.h"
+
+namespace numbrel::cli {
+namespace {
+
+constexpr std::string_view Utf8 = "UTF-8";
+constexpr std::size_t ReadSize = 64 * 1024;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Returns how many bytes the UTF-8 character with this lead byte has (1 for a stray byte).
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+}  // namespace
+
+bool IsUtf8Name(std::string_view name) {
+  return EqualsIgnoringCase(name, "UTF-8") || EqualsIgnoringCase(name, "UTF8");
+}
+
+bool IsKnownEncoding(const std::string& name) {
+  return Conversion(std::string(Utf8), name).Valid() && Conversion(name, std::string(Utf8)).Valid();
+}
+
+bool ReadsAs(std::string_view bytes, const std::string& name) {
+  Conversion conversion(std::string(Utf8), name);
+  if (!conversion.Valid()) return false;
+  std::string room(4 * bytes.size() + 4, '\0');
+  const char* in = bytes.data();
+  std::size_t inLeft = bytes.size();
+  char* out = room.data();
+  std::size_t outLeft = room.size();
+  return conversion.Convert(in, inLeft, out, outLeft) == 0;
+}
+
+Conversion::Conversion(const std::string& to, const std::string& from)
+    : descriptor_(::iconv_open(to.c_str(), from.c_str())) {}
+
+Conversion::~Conversion() {
+  if (Valid()) ::iconv_close(descriptor_);
+}
+
+int Conversion::Convert(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft) {
+  char* input = const_cast<char*>(in);  // iconv's input is not written, whatever its type says
+  const std::size_t done = ::iconv(descriptor_, &input, &inLeft, &out, &outLeft);
+  in = input;
+  return done == static_cast<std::size_t>(-1) ? errno : 0;
+}
+
+DecodingReader::DecodingReader(int descriptor, const std::string& encoding)
+    : descriptor_(descriptor), conversion_(std::string(Utf8), encoding) {}
+
+bool DecodingReader::Fill() {
+  const std::size_t held = pending_.size();
+  pending_.resize(held + ReadSize);
+  ssize_t count = 0;
+  do {
+    count = ::read(descriptor_, pending_.data() + held, ReadSize);
+  } while (count < 0 && errno == EINTR && InterruptArrived == 0);
+  pending_.resize(held + static_cast<std::size_t>(count > 0 ? count : 0));
+  if (count < 0 && errno != EINTR) error_ = errno;
+  atEnd_ = count <= 0;
+  return count > 0;
+}
+
+ssize_t DecodingReader::Read(char* out, std::size_t size) {
+  for (;;) {
+    if (error_ != 0) {
+      errno = error_;
+      return -1;
+    }
+    const char* in = pending_.data();
+    std::size_t inLeft = pending_.size();
+    char* written = out;
+    std::size_t outLeft = size;
+    const int stop = conversion_.Convert(in, inLeft, written, outLeft);
+    pending_.erase(0, pending_.size() - inLeft);
+    const auto count = static_cast<ssize_t>(written - out);
+    if (stop == EILSEQ || (stop == EINVAL && atEnd_)) error_ = EILSEQ;
+    if (count > 0) return count;
+    if (error_ != 0) continue;
+    if (atEnd_ || !Fill()) {
+      if (error_ == 0 && !pending_.empty()) error_ = EILSEQ;  // a last character cut short
+      if (error_ == 0) return 0;
+    }
+  }
+}
+
+Encoder::Encoder(const std::string& encoding) : conversion_(encoding, std::string(Utf8)) {}
+
+void Encoder::Encode(std::string_view text, std::string& out) {
+  pending_.append(text);
+  const char* in = pending_.data();
+  std::size_t inLeft = pending_.size();
+  while (inLeft > 0) {
+    const std::size_t start = out.size();
+    out.resize(start + 4 * inLeft + 16);
+    char* written = out.data() + start;
+    std::size_t outLeft = out.size() - start;
+    const int stop = conversion_.Convert(in, inLeft, written, outLeft);
+    out.resize(out.size() - outLeft);
+    if (stop == EILSEQ) {
+      // A character the encoding has no form for.
+      const std::size_t skipped = std::min(inLeft, Utf8Length(static_cast<unsigned char>(*in)));
+      in += skipped;
+      inLeft -= skipped;
+      out += '?';
+    } else if (stop == EINVAL) {
+      break;  // a character cut short: the next piece completes it
+    }
+  }
+  pending_.erase(0, pending_.size() - inLeft);
+}
+
+}  // namespace numbrel::cli

@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Drives the interactive session of numbrel through a pseudo-terminal, as a user at a shell
+would: typing, Ctrl-C (the byte 0x03), Ctrl-D, the arrow keys, and two sessions at once."""
+
+import os
+import pty
+import select
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = sys.argv.pop(1) if __name__ == "__main__" else os.environ["NUMBREL_PROGRAM"]
+PROMPT = b"numbrel> "
+UP = b"\x10"  # Ctrl-P: the previous history entry
+
+
+class Terminal:
+    """One numbrel session on its own pseudo-terminal."""
+
+    def __init__(self, state_home, extra_env=None):
+        env = dict(os.environ, XDG_STATE_HOME=state_home, LC_ALL="C.UTF-8", TERM="dumb")
+        env.update(extra_env or {})
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execve(PROGRAM, [PROGRAM], env)
+        self.seen = b""
+
+    def read_until(self, marker, timeout=10.0):
+        """Returns what the session wrote up to and including the next marker."""
+        end = time.time() + timeout
+        while marker not in self.seen:
+            left = end - time.time()
+            if left <= 0:
+                raise AssertionError(f"no {marker!r} after {self.seen!r}")
+            ready, _, _ = select.select([self.fd], [], [], left)
+            if ready:
+                try:
+                    chunk = os.read(self.fd, 4096)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    raise AssertionError(f"session ended before {marker!r}: {self.seen!r}")
+                self.seen += chunk
+        head, _, self.seen = self.seen.partition(marker)
+        return head + marker
+
+    def type(self, keys):
+        os.write(self.fd, keys)
+
+    def answer(self, keys):
+        """Types keys and returns what came back before the next prompt."""
+        self.type(keys)
+        return self.read_until(PROMPT)
+
+    def wait(self, timeout=10.0):
+        """Returns the exit status once the session has ended."""
+        end = time.time() + timeout
+        while time.time() < end:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid != 0:
+                os.close(self.fd)
+                return os.waitstatus_to_exitcode(status)
+            ready, _, _ = select.select([self.fd], [], [], 0.05)
+            if ready:
+                try:
+                    os.read(self.fd, 4096)  # keep the terminal drained
+                except OSError:
+                    time.sleep(0.02)
+        os.kill(self.pid, 9)
+        raise AssertionError("the session did not end")
+
+
+class SessionTest(unittest.TestCase):
+    def setUp(self):
+        self.state = tempfile.mkdtemp(prefix="numbrel-pty-")
+        self.history = os.path.join(self.state, "numbrel", "history")
+
+    def tearDown(self):
+        shutil.rmtree(self.state, ignore_errors=True)
+
+    def start(self):
+        session = Terminal(self.state)
+        session.read_until(PROMPT)
+        return session
+
+    def test_ctrl_c_cancels_the_line_being_typed_and_at_an_idle_prompt(self):
+        session = self.start()
+        session.type(b"1+")
+        session.read_until(b"1+")
+        session.answer(b"\x03")
+        session.answer(b"\x03")  # at an idle prompt
+        self.assertIn(b"4\r\n", session.answer(b"2+2\r"))  # not 1+2+2
+        session.type(b"\x04")
+        self.assertEqual(session.wait(), 0)
+
+    def test_quit_ends_the_session(self):
+        for ending in (b":quit\r", b"\x04"):
+            with self.subTest(ending=ending):
+                session = self.start()
+                session.type(ending)
+                self.assertEqual(session.wait(), 0)
+
+    def test_typed_invalid_utf8_is_refused_with_a_message(self):
+        session = self.start()
+        for keys in (b"\xff\r", b"a=1\xc3(\r", b"1+\xed\xa0\x80\r"):
+            with self.subTest(keys=keys):
+                shown = session.answer(keys)
+                self.assertIn(b"the line typed is not valid UTF-8; it was not evaluated\r\n", shown)
+                self.assertNotIn(b"Error", shown)
+        self.assertIn(b"a: no such variable", session.answer(b":get a\r"))
+        self.assertIn(b"7\r\n", session.answer("b=3+4 '注释\r".encode()))
+        self.assertIn(b"7\r\n", session.answer(b":get B\r"))
+        session.type(b":quit\r")
+        session.wait()
+
+    def test_history_is_kept_across_sessions(self):
+        first = self.start()
+        first.answer(b"a=41\r")
+        first.answer(b"a+1\r")
+        first.type(b"\x04")
+        first.wait()
+        with open(self.history, "rb") as file:
+            self.assertEqual(file.read(), b"a=41\na+1\n")
+        second = self.start()
+        second.type(UP + UP + b"\r")  # a=41 again; the editor redraws the prompt meanwhile
+        second.read_until(b"a=41\r\n41\r\n")
+        second.read_until(PROMPT)
+        second.type(b":quit\r")
+        second.wait()
+        with open(self.history, "rb") as file:
+            self.assertEqual(file.read(), b"a=41\na+1\na=41\n:quit\n")
+
+    def test_history_keeps_the_newest_thousand_entries(self):
+        os.makedirs(os.path.dirname(self.history))
+        with open(self.history, "w") as file:
+            file.writelines(f"{i}\n" for i in range(1005))
+        session = self.start()
+        session.answer(b"2*3\r")
+        session.type(b"\x04")
+        session.wait()
+        with open(self.history) as file:
+            lines = file.read().splitlines()
+        self.assertEqual(lines, [str(i) for i in range(6, 1005)] + ["2*3"])
+
+    def test_two_sessions_ending_at_once_both_add_their_lines(self):
+        for attempt in range(5):
+            with self.subTest(attempt=attempt):
+                shutil.rmtree(os.path.join(self.state, "numbrel"), ignore_errors=True)
+                sessions = [self.start() for _ in range(2)]
+                for i, session in enumerate(sessions):
+                    for j in range(50):
+                        session.answer(f"{i}*1000+{j}\r".encode())
+                for session in sessions:
+                    session.type(b"\x04")
+                for session in sessions:
+                    session.wait()
+                with open(self.history) as file:
+                    lines = file.read().splitlines()
+                self.assertEqual(sorted(lines),
+                                 sorted(f"{i}*1000+{j}" for i in range(2) for j in range(50)))
+                leftovers = [n for n in os.listdir(os.path.dirname(self.history))
+                             if n not in ("history", "history.lock")]
+                self.assertEqual(leftovers, [])
+
+
+if __name__ == "__main__":
+    unittest.main()

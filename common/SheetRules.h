@@ -1,0 +1,73 @@
+#pragma once
+// The rules of a sheet, shared by the tool and the demo window: how a text splits into lines,
+// which lines are evaluated, and how a result is written behind its line so that the output
+// is a sheet again.
+
+#include <string_view>
+
+namespace numbrel::common {
+
+/// The marker that stands before each result written into a sheet.
+inline constexpr std::u16string_view ResultMarker = u"'结果为:";
+/// What stands between a line and its result: twelve spaces, then the marker.
+inline constexpr std::u16string_view ResultSeparator = u"            '结果为:";
+static_assert(ResultSeparator.size() == 12 + ResultMarker.size(),
+              "the separator is twelve spaces and the marker");
+/// ResultSeparator in UTF-8.
+inline constexpr std::string_view ResultSeparatorUtf8 = "            '结果为:";
+
+/// How a line of a sheet ended; each output line takes its input line's ending.
+enum class LineEnding { None, Lf, CrLf };
+
+/// Returns the ending of a line that stood before an LF, and drops from it the CR that belongs
+/// to a CR LF ending. Any other CR stays in its line.
+template <class Char>
+LineEnding EndBeforeLf(std::basic_string_view<Char>& line) {
+  if (!line.empty() && line.back() == Char('\r')) {
+    line.remove_suffix(1);
+    return LineEnding::CrLf;
+  }
+  return LineEnding::Lf;
+}
+
+/// Takes the first line off text and returns it without its ending, which goes to ending. A
+/// line ends at LF (CR LF counts as one ending); a last line without LF is a line too, and
+/// text that ends with a line end has no line after it.
+template <class Char>
+std::basic_string_view<Char> TakeLine(std::basic_string_view<Char>& text, LineEnding& ending) {
+  const std::size_t lf = text.find(Char('\n'));
+  std::basic_string_view<Char> line = text.substr(0, lf);
+  if (lf == std::basic_string_view<Char>::npos) {
+    ending = LineEnding::None;
+    text = {};
+  } else {
+    ending = EndBeforeLf(line);
+    text.remove_prefix(lf + 1);
+  }
+  return line;
+}
+
+/// What becomes of one input line of a sheet.
+enum class SheetLineKind {
+  /// The line is empty or holds spaces only: its output line is empty, it is not evaluated.
+  Blank,
+  /// Once an earlier result is cut off, nothing but spaces, tabs and CR LF pairs remains: the
+  /// line has no output line.
+  Vanished,
+  /// The line is evaluated.
+  Evaluate,
+};
+
+/// Returns the part of line before an earlier run's result (its marker and all behind it),
+/// trimmed of spaces, or line itself when it holds no marker. asciiOnly tells that line holds
+/// ASCII characters only, and so no marker.
+std::u16string_view StripEarlierResult(std::u16string_view line, bool asciiOnly = false);
+
+/// Returns true when line holds nothing but spaces, tabs and CR LF pairs.
+bool HoldsNothingToEvaluate(std::u16string_view line);
+
+/// Sorts one line of a sheet, and for a line to evaluate narrows line to what is evaluated
+/// (without an earlier result). asciiOnly as for StripEarlierResult.
+SheetLineKind ClassifySheetLine(std::u16string_view& line, bool asciiOnly = false);
+
+}  // namespace numbrel::common
