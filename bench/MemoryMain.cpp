@@ -11,6 +11,7 @@
 
 #include "bench/BenchInput.h"
 #include "bench/NumbrelRunner.h"
+#include "common/Unicode.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 
 #include "bench/BenchInput.h"
 #include "bench/NumbrelRunner.h"
+#include "common/Unicode.h"
 #ifdef NUMBREL_BENCH_HAVE_MUPARSER
 #include "bench/MuparserRunner.h"
 #endif

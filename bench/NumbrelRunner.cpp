@@ -1,5 +1,6 @@
 #include "bench/NumbrelRunner.h"
 
+#include "common/Unicode.h"
 #include "functions/Functions.h"
 
 namespace numbrel::bench {

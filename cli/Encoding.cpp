@@ -5,21 +5,13 @@
 #include <cerrno>
 
 #include "cli/Interrupt.h"
+#include "common/AsciiText.h"
 
 namespace numbrel::cli {
 namespace {
 
 constexpr std::string_view Utf8 = "UTF-8";
 constexpr std::size_t ReadSize = 64 * 1024;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // Returns how many bytes the UTF-8 character with this lead byte has (1 for a stray byte).
 std::size_t Utf8Length(unsigned char lead) {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/SettingTable.h"
 
 namespace numbrel::cli {

@@ -8,7 +8,7 @@
 #include "cli/Interrupt.h"
 #include "cli/Text.h"
 #include "common/SheetRules.h"
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 
 namespace numbrel::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include "cli/Encoding.h"
 #include "cli/ManualText.h"
 #include "cli/Text.h"
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/SettingTable.h"
 
 #ifndef NUMBREL_VERSION

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "cli/Encoding.h"
+#include "common/Unicode.h"
 
 namespace numbrel::cli {
 

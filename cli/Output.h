@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/Text.h"
+#include "common/Unicode.h"
 
 namespace numbrel::cli {
 

@@ -4,7 +4,8 @@
 
 #include "cli/ManualText.h"
 #include "cli/Text.h"
-#include "engine/Conversions.h"
+#include "common/AsciiText.h"
+#include "common/Unicode.h"
 #include "engine/SettingTable.h"
 
 namespace numbrel::cli {
@@ -12,23 +13,17 @@ namespace {
 
 constexpr std::string_view Blanks = " \t";
 
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(Blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
-}
-
 // Splits "word rest" at the first blank; rest is trimmed.
 std::pair<std::string_view, std::string_view> SplitWord(std::string_view text) {
   const std::size_t blank = text.find_first_of(Blanks);
   if (blank == std::string_view::npos) return {text, {}};
-  return {text.substr(0, blank), Trim(text.substr(blank))};
+  return {text.substr(0, blank), TrimBlanks(text.substr(blank))};
 }
 
 }  // namespace
 
 bool Session::HandleLine(std::string_view line) {
-  const std::string_view trimmed = Trim(line);
+  const std::string_view trimmed = TrimBlanks(line);
   if (trimmed.empty()) return true;
   if (!trimmed.starts_with(':')) {
     Evaluate(line);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 
 namespace numbrel::cli {
 namespace {

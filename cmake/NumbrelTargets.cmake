@@ -12,6 +12,22 @@ function(numbrel_setup_target target)
   endif()
 endfunction()
 
+# numbrel_setup_library_objects(<target>): the objects of the engine library. Only what the public
+# header marks NUMBREL_API is visible outside the shared library.
+function(numbrel_setup_library_objects target)
+  numbrel_setup_target(${target})
+  numbrel_setup_library_interface(${target})
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# numbrel_setup_library_interface(<target>): what a target built from those objects gives the
+# code in this tree: the repository root and the public headers.
+function(numbrel_setup_library_interface target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                                              $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+endfunction()
+
 if(NUMBREL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)

@@ -1,5 +1,8 @@
 #include "common/SheetRules.h"
 
+#include "common/AsciiText.h"
+#include "common/Unicode.h"
+
 namespace numbrel::common {
 namespace {
 
@@ -8,18 +11,6 @@ static_assert(ResultMarker.size() > 1 && ResultMarker[0] < 0x80 && ResultMarker[
 
 bool IsBlank(std::u16string_view line) {
   return line.find_first_not_of(u' ') == std::u16string_view::npos;
-}
-
-std::u16string_view TrimOuterSpaces(std::u16string_view text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
-}
-
-std::size_t LeadingAscii(std::u16string_view text) {
-  std::size_t count = 0;
-  while (count < text.size() && text[count] < 0x80) ++count;
-  return count;
 }
 
 }  // namespace
@@ -31,7 +22,7 @@ std::u16string_view StripEarlierResult(std::u16string_view line, bool asciiOnly)
   if (ascii == line.size()) return line;
   const std::size_t marker = line.find(ResultMarker, ascii == 0 ? 0 : ascii - 1);
   if (marker == std::u16string_view::npos) return line;
-  return TrimOuterSpaces(line.substr(0, marker));
+  return TrimSpaces(line.substr(0, marker));
 }
 
 bool HoldsNothingToEvaluate(std::u16string_view line) {

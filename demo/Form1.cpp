@@ -235,12 +235,12 @@ void Form1::CreateNumbrel1() {
   // A machine that has never registered the control gets the control file beside the program
   // registered before the window needs it; every start registers it again in Load.
   const auto registerOwnControl = [this] {
-    RegisterAndWait(environment_.RegistrationTool, ControlFilePath(environment_.ApplicationFolder),
+    RegisterAndWait(environment_.RegistrationTool, ControlFilePath(environment_.ControlFolder),
                     FirstRegistrationTimeoutMs);
   };
   const auto create = [this] {
     numbrel1_ = std::make_unique<ControlHost>(
-        LayoutFilePath(environment_.ApplicationFolder),
+        LayoutFilePath(environment_.DataFolder),
         [this](const QString& caption, const QString& text) { ShowControlMessage(caption, text); });
   };
   const bool registeredNow = !ControlHost::IsClassRegistered();
@@ -256,7 +256,7 @@ void Form1::CreateNumbrel1() {
 }
 
 void Form1::Load() {
-  StartRegistration(environment_.RegistrationTool, ControlFilePath(environment_.ApplicationFolder));
+  StartRegistration(environment_.RegistrationTool, ControlFilePath(environment_.ControlFolder));
   textBoxes_.textVar->setFocus();
   PlaceInScreenCentre();
 }
@@ -313,7 +313,7 @@ void Form1::EndProgram() {
 }
 
 std::optional<QString> Form1::LoadSample(const QString& fileN) {
-  std::optional<QString> text = ReadSampleText(SamplePath(environment_.ApplicationFolder, fileN));
+  std::optional<QString> text = ReadSampleText(SamplePath(environment_.DataFolder, fileN));
   if (!text) ShowInformation(this, MissingSampleTitle.toString(), MissingSampleText.toString());
   return text;
 }

@@ -1,13 +1,15 @@
 #include "demo/SheetText.h"
 
+#include <string_view>
+
+#include "common/AsciiText.h"
+
 namespace numbrel::demo {
 
 QString TrimSpaces(QStringView text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.sliced(first, last - first).toString();
+  const std::u16string_view kept =
+      numbrel::TrimSpaces(std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
+  return QStringView(kept.data(), static_cast<qsizetype>(kept.size())).toString();
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "common/AsciiText.h"
+#include "common/Unicode.h"
 #include "engine/Conversions.h"
 #include "engine/Evaluator.h"
 #include "engine/Normalize.h"
@@ -18,21 +20,20 @@ bool IsBlank(std::u16string_view text) {
   return text.find_first_not_of(u' ') == std::u16string_view::npos;
 }
 
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(u' ');
-  return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 std::u16string CaptionForPut(std::u16string_view newValue) {
   return IsBlank(newValue) ? std::u16string(BlankReplacementCaption) : std::u16string(newValue);
 }
 
-struct EngineState::Impl {
-  explicit Impl(ErrorSink& errors) : Tokens(Variables, errors) {}
+// The instance's private part; it is also where the stages of an evaluation report their
+// errors, so that the public class needs no internal base.
+struct EngineState::Impl final : ErrorSink {
+  explicit Impl(EngineState& owner) : Owner(owner), Tokens(Variables, *this) {}
+
+  void RaiseEvalError(EvalErrorCode code) override { Owner.RaiseEvalError(code); }
+
+  EngineState& Owner;
 
   VariableTable Variables;
   Tokenizer Tokens;
@@ -60,7 +61,7 @@ struct EngineState::Impl {
 };
 
 EngineState::EngineState(const FunctionDispatcher* functions, MessagePresenter* presenter)
-    : impl_(std::make_unique<Impl>(static_cast<ErrorSink&>(*this))), functions_(functions), presenter_(presenter) {}
+    : impl_(std::make_unique<Impl>(*this)), functions_(functions), presenter_(presenter) {}
 
 EngineState::~EngineState() = default;
 
@@ -125,7 +126,7 @@ void EngineState::Evaluate(std::u16string_view head, std::u16string& result) {
     Classify(value, result);
     return;
   }
-  RewriteExpression(head, *this, impl.Rewritten);
+  RewriteExpression(head, impl, impl.Rewritten);
   impl.Tokens.Swap(impl.Rewritten);
   if (errorCaptured_) {
     numericalResult_ = 0;
@@ -139,7 +140,7 @@ void EngineState::Evaluate(std::u16string_view head, std::u16string& result) {
     result.assign(ErrorResult);
     return;
   }
-  EvaluationContext context{impl.Tokens,        impl.Variables, *this,       functions_,
+  EvaluationContext context{impl.Tokens,        impl.Variables, impl,        functions_,
                             impl.Arguments,     impl.HasArgumentList,       impl.OpenItems,
                             impl.Random,        approximateBit_};
   Evaluator evaluator(context);
@@ -189,6 +190,19 @@ std::string EngineState::GetExpressionValue(std::string& exp) {
   const std::u16string result = GetExpressionValue(text);
   exp = ToUtf8(text);
   return ToUtf8(result);
+}
+
+LineValue EngineState::GetExpressionValue(std::u16string_view exp) {
+  LineValue value{{}, std::u16string(exp)};
+  GetExpressionValue(value.Expression, value.Result);
+  return value;
+}
+
+Utf8LineValue EngineState::GetExpressionValue(std::string_view exp) {
+  std::u16string text = FromUtf8(exp);
+  std::u16string result;
+  GetExpressionValue(text, result);
+  return {ToUtf8(result), ToUtf8(text)};
 }
 
 void EngineState::ClearVarList() {

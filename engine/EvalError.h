@@ -26,8 +26,9 @@ enum class EvalErrorCode : std::int16_t {
   /// 5: an operand or function argument outside its domain: division by zero, the logarithm of
   /// a number that is not positive, a malformed scientific literal, a wrong argument count.
   InvalidArgument = 5,
-  /// 6: a value beyond the range of a double or of a 32-bit integer, or nesting too deep to
-  /// evaluate.
+  /// 6: a value beyond the range of a double or of a 32-bit integer, an arithmetic or function
+  /// step whose result is not a number (infinity minus infinity, the cosine of an infinity), or
+  /// nesting too deep to evaluate.
   Overflow = 6,
   /// 7: a reserved constant is assigned to, or "inf" or "eps" is used at all.
   ConstantAssignment = 7,

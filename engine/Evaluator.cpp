@@ -5,6 +5,7 @@
 
 #include "engine/Conversions.h"
 #include "engine/EngineState.h"
+#include "engine/Power.h"
 
 namespace numbrel {
 namespace {
@@ -270,7 +271,7 @@ bool Evaluator::OperatePower(double& left, double right) {
     Raise(EvalErrorCode::Unknown);
     return false;
   }
-  const double power = std::pow(left, right);
+  const double power = Power(left, right);
   if (std::isnan(power)) {
     Raise(EvalErrorCode::Unknown);
     return false;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/Conversions.h"
+#include "engine/Power.h"
 
 namespace numbrel {
 namespace {
@@ -53,7 +54,7 @@ inline bool Apply(Kind op, double& left, double right, bool rounding, int places
   double result = 0;
   if (op == Kind::Power) [[unlikely]] {
     if (left == 0 && right < 0) return false;
-    result = std::pow(left, right);
+    result = Power(left, right);
   } else {
     if ((op == Kind::Divide) & (right == 0)) [[unlikely]] return false;
     const std::array<double, 4> results = {left + right, left - right, left * right, left / right};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/AsciiText.h"
 #include "engine/Conversions.h"
 #include "engine/DirectRewrite.h"
 #include "engine/Lexical.h"
@@ -89,14 +90,6 @@ char16_t WordOperatorSymbol(std::u16string_view run) {
     if (entry.Word == run) return entry.Symbol;
   }
   return 0;
-}
-
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.substr(first, last - first);
 }
 
 }  // namespace

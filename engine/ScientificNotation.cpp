@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/AsciiText.h"
 #include "engine/Lexical.h"
 
 namespace numbrel {
@@ -12,15 +13,11 @@ namespace {
 
 // Removes the leading and trailing spaces of text and puts A to Z in lower case, in place.
 void LowerCaseTrimmed(std::u16string& text) {
-  std::size_t last = text.size();
-  while (last > 0 && text[last - 1] == u' ') --last;
-  text.resize(last);
-  std::size_t first = 0;
-  while (first < last && text[first] == u' ') ++first;
-  if (first != 0) text.erase(0, first);
-  for (char16_t& c : text) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
+  const std::u16string_view kept = TrimSpaces(text);
+  const auto first = static_cast<std::size_t>(kept.data() - text.data());
+  text.resize(first + kept.size());
+  text.erase(0, first);
+  for (char16_t& c : text) c = FoldCase(c);
 }
 
 // Expands the literals of a text from left to right in one pass. The expanded text is the

@@ -2,19 +2,11 @@
 
 #include <charconv>
 
-#include "engine/Conversions.h"
+#include "common/AsciiText.h"
+#include "common/Unicode.h"
 
 namespace numbrel {
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 struct SwitchWord {
   std::string_view Word;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/AsciiText.h"
 #include "functions/OneArgument.h"
 
 namespace numbrel {
@@ -145,12 +146,6 @@ std::u16string_view CutDecimals(std::u16string_view text, double places, Trap& t
     return {};
   }
   return text.substr(0, static_cast<std::size_t>(kept));
-}
-
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
 }
 
 // Cuts the first argument's text after the decimal count (truncating, not rounding). With

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/Power.h"
+
 namespace numbrel {
 namespace {
 
@@ -27,9 +29,10 @@ void Trap::Fail(Outcome outcome) {
   if (outcome_ == Outcome::Ok) outcome_ = outcome;
 }
 
+// A result that is not a number (the cosine of an infinity, infinity minus infinity) counts as
+// an overflow, as it does for the binary operators.
 double Trap::Check(double result) {
-  if (std::isinf(result)) Fail(Outcome::Overflow);
-  if (std::isnan(result)) Fail(Outcome::Failure);
+  if (!std::isfinite(result)) Fail(Outcome::Overflow);
   return result;
 }
 
@@ -41,7 +44,7 @@ double Trap::Divide(double a, double b) {
   return Check(a / b);
 }
 
-double Trap::Square(double x) { return Check(std::pow(x, 2.0)); }
+double Trap::Square(double x) { return Check(Power(x, 2.0)); }
 
 double Trap::Log(double x) {
   // The logarithm of 0 is no overflow but a failure, like that of a negative number.

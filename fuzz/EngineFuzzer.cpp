@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/EngineState.h"
 #include "fuzz/EngineInvariants.h"
 #include "fuzz/EngineScript.h"

@@ -14,6 +14,7 @@
 
 #include <numbrel/component.h>
 
+#include "common/Unicode.h"
 #include "engine/EngineState.h"
 #include "fuzz/ComponentLoader.h"
 #include "fuzz/EngineInvariants.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/JsonProtocol.h"
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/EngineState.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzFunctions.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/SheetLine.h"
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "functions/Functions.h"
 
 namespace numbrel::cli {

@@ -3,60 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "cli/Output.h"
-#include "cli/Text.h"
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 
 namespace numbrel::cli {
 namespace {
-
-// Texts around the eight-unit blocks the conversions work in: ASCII runs of every length up to
-// past two blocks, with text beyond ASCII, surrogate pairs and lone surrogates before, inside
-// and behind a block.
-std::vector<std::u16string> BlockTexts() {
-  const std::u16string ascii = u"0123456789+-*/()abcdefgh";
-  const std::u16string others[] = {u"",       u"结果为",  u"é",     u"\U0001F600",
-                                   u"\xD800", u"\xDC00x", u"\xDBFF", u"\xDC00\xD800"};
-  std::vector<std::u16string> texts;
-  for (std::size_t length = 0; length <= ascii.size(); ++length) {
-    for (const std::u16string& other : others) {
-      texts.push_back(ascii.substr(0, length) + other);
-      texts.push_back(other + ascii.substr(0, length));
-      texts.push_back(ascii.substr(0, length) + other + ascii.substr(length));
-    }
-  }
-  return texts;
-}
-
-// Encodes text into a buffer of exactly the room EncodeUtf8 asks for, so that a write beyond
-// it shows in a sanitized build.
-std::string Encoded(std::u16string_view text) {
-  const std::size_t room = MaxUtf8Size(text.size());
-  const auto buffer = std::make_unique<char[]>(room);
-  char* const end = EncodeUtf8(text, buffer.get());
-  EXPECT_LE(end, buffer.get() + room);
-  return std::string(buffer.get(), end);
-}
-
-TEST(TextTest, EncodeUtf8WritesWhatToUtf8Writes) {
-  for (const std::u16string& text : BlockTexts()) {
-    SCOPED_TRACE(::testing::PrintToString(ToUtf8(text)));
-    EXPECT_EQ(Encoded(text), ToUtf8(text));
-  }
-}
-
-TEST(TextTest, LeadingAsciiStopsAtTheFirstUnitBeyondAscii) {
-  for (const std::u16string& text : BlockTexts()) {
-    SCOPED_TRACE(::testing::PrintToString(ToUtf8(text)));
-    std::size_t expected = 0;
-    while (expected < text.size() && text[expected] < 0x80) ++expected;
-    EXPECT_EQ(LeadingAscii(text), expected);
-  }
-}
 
 // The bytes written to a stream in memory.
 class OutputTest : public ::testing::Test {

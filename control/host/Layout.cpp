@@ -11,6 +11,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "common/AsciiText.h"
+#include "common/Unicode.h"
 #include "control/layer/Layer.h"
 #include "control/registry/FileAccess.h"
 
@@ -39,25 +41,13 @@ bool IsClassName(std::string_view text) {
   return text.back() != '.';
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // The name under which the parser finds an object again: A to Z mapped onto a to z.
-std::string FoldedName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return folded;
-}
+std::string FoldedName(std::string_view name) { return LowerCaseAscii(name); }
 
 bool EqualsIgnoringCase(std::string_view text, std::u16string_view word) {
-  return layer::EqualsIgnoringCase(Widen(text), word);
+  return numbrel::EqualsIgnoringCase(Widen(text), word);
 }
 
 // Decodes "\uXXXX" at text[pos] (just after the "u"); false when malformed.
@@ -77,7 +67,7 @@ bool ReadQuoted(std::string_view inner, std::u16string& out) {
   std::string plain;
   const auto flush = [&]() {
     std::u16string units;
-    if (!layer::Utf8ToUtf16(plain, units)) return false;
+    if (!TryFromUtf8(plain, units)) return false;
     out += units;
     plain.clear();
     return true;
@@ -160,9 +150,9 @@ class LayoutParser {
   LayoutRead Run() {
     LayoutRead result;
     bool ok = true;
-    while (ok && NextLine()) ok = ReadLine(Trim(line_));
+    while (ok && NextLine()) ok = ReadLine(TrimBlanks(line_));
     if (ok && !headerSeen_) ok = Error("the header \"" + std::string(LayoutHeader) + "\" is missing");
-    if (ok && open_ != nullptr) ok = Error("the object " + layer::ToUtf8Lossy(open_->Name) + " lacks its \"end\"");
+    if (ok && open_ != nullptr) ok = Error("the object " + ToUtf8(open_->Name) + " lacks its \"end\"");
     if (ok) {
       result.Value = std::move(layout_);
     } else {
@@ -195,10 +185,10 @@ class LayoutParser {
 
   bool OpenObject(std::string_view line) {
     if (line.substr(0, 7) != "object ") return Error("expected \"object NAME CLASS\"");
-    const std::string_view rest = Trim(line.substr(7));
+    const std::string_view rest = TrimBlanks(line.substr(7));
     const std::size_t space = rest.find(' ');
     const std::string_view name = rest.substr(0, space);
-    const std::string_view className = space == std::string_view::npos ? "" : Trim(rest.substr(space));
+    const std::string_view className = space == std::string_view::npos ? "" : TrimBlanks(rest.substr(space));
     if (!IsIdentifier(name)) return Error("malformed object name \"" + std::string(name) + "\"");
     if (!IsClassName(className)) return Error("malformed class \"" + std::string(className) + "\"");
     if (!objectNames_.insert(FoldedName(name)).second) {
@@ -212,13 +202,13 @@ class LayoutParser {
   bool ReadEntry(std::string_view line) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return Error("expected \"name = value\" or \"end\"");
-    const std::string_view name = Trim(line.substr(0, equals));
+    const std::string_view name = TrimBlanks(line.substr(0, equals));
     if (!IsIdentifier(name)) return Error("malformed entry name \"" + std::string(name) + "\"");
     if (open_->Properties.Find(Widen(name)) != nullptr) {
       return Error("the entry " + std::string(name) + " appears twice");
     }
     Variant value;
-    const std::string problem = ReadValue(Trim(line.substr(equals + 1)), value);
+    const std::string problem = ReadValue(TrimBlanks(line.substr(equals + 1)), value);
     if (!problem.empty()) return Error(problem);
     open_->Properties.Set(Widen(name), std::move(value));
     return true;
@@ -264,7 +254,7 @@ std::string Quote(std::u16string_view units) {
     } else if (unit < 0x20 || unit == 0x7F || (unit >= 0xD800 && unit <= 0xDFFF && !paired)) {
       AppendEscape(out, unit);
     } else {
-      out += layer::ToUtf8Lossy(units.substr(i, paired ? 2 : 1));
+      out += ToUtf8(units.substr(i, paired ? 2 : 1));
       if (paired) ++i;
     }
   }
@@ -295,7 +285,7 @@ bool FormatValue(const NbVariant& value, std::string& out) {
 
 const LayoutObject* Layout::Find(std::u16string_view name) const {
   for (const LayoutObject& object : Objects) {
-    if (layer::EqualsIgnoringCase(object.Name, name)) return &object;
+    if (numbrel::EqualsIgnoringCase(object.Name, name)) return &object;
   }
   return nullptr;
 }
@@ -317,13 +307,13 @@ Outcome FormatObjects(const Layout& layout, std::string& text) {
   text += LayoutHeader;
   text += '\n';
   for (const LayoutObject& object : layout.Objects) {
-    const std::string name = layer::ToUtf8Lossy(object.Name);
-    if (!IsIdentifier(object.Name) || !IsClassName(layer::ToUtf8Lossy(object.ClassName))) {
+    const std::string name = ToUtf8(object.Name);
+    if (!IsIdentifier(object.Name) || !IsClassName(ToUtf8(object.ClassName))) {
       return {NB_E_INVALID_ARG, "the object " + name + " has a malformed name or class"};
     }
-    text += "object " + name + ' ' + layer::ToUtf8Lossy(object.ClassName) + '\n';
+    text += "object " + name + ' ' + ToUtf8(object.ClassName) + '\n';
     for (const PropertyBag::Entry& entry : object.Properties.Entries()) {
-      const std::string entryName = layer::ToUtf8Lossy(entry.Name);
+      const std::string entryName = ToUtf8(entry.Name);
       text += "  " + entryName + " = ";
       if (!IsIdentifier(entry.Name) || !FormatValue(entry.Value.Raw(), text)) {
         return {NB_E_INVALID_ARG, "the entry " + entryName + " of " + name + " cannot be saved"};

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include "common/Unicode.h"
 #include "control/layer/Layer.h"
 #include "control/registry/RegistryFile.h"
 
@@ -44,7 +45,7 @@ Outcome OutOfMemory() { return {NB_E_OUT_OF_MEMORY, "out of memory"}; }
 
 Outcome LookUpClass(std::u16string_view classId, const std::string& registryPath, ClassRegistration& found) {
   const std::string path = registryPath.empty() ? registry::DefaultRegistryPath() : registryPath;
-  const std::string name = layer::ToUtf8Lossy(classId);
+  const std::string name = ToUtf8(classId);
   registry::RegistryLoad entries = registry::LoadRegistry(path);
   if (NB_FAILED(entries.Status)) return {entries.Status, entries.Error};
   if (!layer::ParseGuid(name, found.Clsid)) {
@@ -67,7 +68,7 @@ Outcome Create(std::u16string_view classId, const NbGuid& iid, void** object, co
   InterfacePtr<NbClassFactory> factory;
   if (Outcome loaded = LoadClassObject(found, factory); !loaded) return loaded;
   const NbStatus status = factory->Vtbl->CreateInstance(factory.Get(), nullptr, &iid, object);
-  return Outcome::Of(status, "creating an instance of " + layer::ToUtf8Lossy(classId));
+  return Outcome::Of(status, "creating an instance of " + ToUtf8(classId));
 }
 
 }  // namespace

@@ -4,19 +4,14 @@
 
 #include <cstddef>
 
+#include "common/AsciiText.h"
 #include "control/layer/Layer.h"
 
 namespace numbrel::host {
 namespace {
 
 // The name under which an entry is found: A to Z mapped onto a to z.
-std::u16string FoldedName(std::u16string_view name) {
-  std::u16string folded(name);
-  for (char16_t& c : folded) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
-  return folded;
-}
+std::u16string FoldedName(std::u16string_view name) { return LowerCaseAscii(name); }
 
 PropertyBag& BagOf(NbPropertyBag* self) { return *reinterpret_cast<PropertyBagFace*>(self)->Owner; }
 

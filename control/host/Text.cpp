@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/Unicode.h"
 #include "control/host/Outcome.h"
 #include "control/layer/Layer.h"
 
@@ -21,7 +22,7 @@ Text Text::Adopt(NbString raw) {
 
 Text Text::FromUtf8(std::string_view utf8) {
   std::u16string units;
-  if (!layer::Utf8ToUtf16(utf8, units)) throw std::invalid_argument("malformed UTF-8 text");
+  if (!TryFromUtf8(utf8, units)) throw std::invalid_argument("malformed UTF-8 text");
   return Text(units);
 }
 
@@ -38,7 +39,7 @@ Text::~Text() { NbStringFree(raw_); }
 
 std::u16string_view Text::View() const { return layer::TextView(raw_); }
 
-std::string Text::ToUtf8() const { return layer::ToUtf8Lossy(View()); }
+std::string Text::ToUtf8() const { return numbrel::ToUtf8(View()); }
 
 NbString Text::Detach() { return std::exchange(raw_, nullptr); }
 

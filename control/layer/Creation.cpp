@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "common/Unicode.h"
 #include "control/host/ObjectFactory.h"
 #include "control/layer/Layer.h"
 #include "control/registry/RegistryFile.h"
@@ -33,8 +34,7 @@ NbStatus NbCreateInstance(const NbGuid* clsid, const NbGuid* iid, void** object)
   *object = nullptr;
   if (clsid == nullptr || iid == nullptr) return NB_E_POINTER;
   try {
-    std::u16string classId;
-    numbrel::layer::Utf8ToUtf16(numbrel::layer::GuidText(*clsid), classId);
+    const std::u16string classId = numbrel::FromUtf8(numbrel::layer::GuidText(*clsid));
     return numbrel::host::CreateObject(classId, *iid, object).Status;
   } catch (const std::bad_alloc&) {
     return NB_E_OUT_OF_MEMORY;

@@ -17,18 +17,8 @@ std::u16string_view TextView(NbString text);
 /// Returns a new text holding units; throws std::bad_alloc when memory runs out.
 NbString NewText(std::u16string_view units);
 
-/// Returns whether a and b are equal after mapping ASCII A to Z onto a to z.
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
-
 /// Returns the length of the NUL-terminated units (0 for null).
 std::u16string_view NulTerminated(const NbChar* units);
-
-/// Stores in out the UTF-16 form of utf8; false (out unspecified) when utf8 is malformed.
-bool Utf8ToUtf16(std::string_view utf8, std::u16string& out);
-/// Stores in out the UTF-8 form of utf16; false when it holds an unpaired surrogate.
-bool Utf16ToUtf8(std::u16string_view utf16, std::string& out);
-/// Returns the UTF-8 form of utf16 with unpaired surrogates written as U+FFFD.
-std::string ToUtf8Lossy(std::u16string_view utf16);
 
 /// Returns the braced upper-case text of guid.
 std::string GuidText(const NbGuid& guid);

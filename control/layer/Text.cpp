@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/Unicode.h"
 #include "control/layer/Layer.h"
 
 namespace {
@@ -53,7 +54,7 @@ NbStatus NbStringFromUtf8(const char* bytes, std::size_t size, NbString* text) {
   *text = nullptr;
   try {
     std::u16string units;
-    if (!numbrel::layer::Utf8ToUtf16(std::string_view(bytes == nullptr ? "" : bytes, size), units)) {
+    if (!numbrel::TryFromUtf8(std::string_view(bytes == nullptr ? "" : bytes, size), units)) {
       return NB_E_BAD_TEXT;
     }
     *text = numbrel::layer::NewText(units);
@@ -67,7 +68,7 @@ NbStatus NbStringToUtf8(NbString text, char* buffer, std::size_t capacity, std::
   if (size == nullptr || (buffer == nullptr && capacity != 0)) return NB_E_POINTER;
   try {
     std::string utf8;
-    if (!numbrel::layer::Utf16ToUtf8(TextView(text), utf8)) return NB_E_BAD_TEXT;
+    if (!numbrel::TryToUtf8(TextView(text), utf8)) return NB_E_BAD_TEXT;
     *size = utf8.size();
     if (capacity < utf8.size() + 1) return NB_E_BAD_INDEX;
     std::memcpy(buffer, utf8.data(), utf8.size());

@@ -8,12 +8,14 @@
 #include <limits>
 #include <locale.h>
 
+#include "common/AsciiText.h"
 #include "control/layer/Layer.h"
 
 namespace {
 
-using numbrel::layer::EqualsIgnoringCase;
+using numbrel::EqualsIgnoringCase;
 using numbrel::layer::TextView;
+using numbrel::TrimSpaces;
 
 constexpr NbVarType TextRefType = NB_VT_TEXT | NB_VT_BYREF;
 
@@ -59,12 +61,6 @@ bool HasNumberForm(std::u16string_view text) {
     pos += exponent;
   }
   return pos == text.size();
-}
-
-std::u16string_view TrimSpaces(std::u16string_view text) {
-  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
-  return text;
 }
 
 // Reads a number text into value; NB_E_TYPE_MISMATCH when it is none, NB_E_OVERFLOW beyond

@@ -5,6 +5,7 @@
 
 #include <span>
 
+#include "common/AsciiText.h"
 #include "control/layer/Layer.h"
 #include "control/ocx/Module.h"
 
@@ -211,7 +212,7 @@ bool IsParamOf(NbDispId dispId, std::u16string_view name, NbDispId& position) {
   for (const NbMemberDesc& member : NumbrelMembers) {
     if (member.DispId != dispId) continue;
     for (std::uint16_t i = 0; i < member.ParamCount; ++i) {
-      if (layer::EqualsIgnoringCase(name, member.Params[i].Name)) {
+      if (EqualsIgnoringCase(name, member.Params[i].Name)) {
         position = i;
         return true;
       }
@@ -222,7 +223,7 @@ bool IsParamOf(NbDispId dispId, std::u16string_view name, NbDispId& position) {
 
 NbDispId DispIdOfName(std::u16string_view name) {
   for (const NbMemberDesc& member : NumbrelMembers) {
-    if (layer::EqualsIgnoringCase(name, member.Name)) return member.DispId;
+    if (EqualsIgnoringCase(name, member.Name)) return member.DispId;
   }
   return NB_DISPID_UNKNOWN;
 }

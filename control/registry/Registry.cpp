@@ -8,6 +8,7 @@
 #include <span>
 #include <unordered_set>
 
+#include "common/AsciiText.h"
 #include "control/layer/Layer.h"
 
 namespace numbrel::registry {
@@ -52,21 +53,12 @@ bool IsHexDigit(char c) {
   return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
 // The key under which the parser finds a section again: its kind and its key in lower case.
 std::string SectionIndexKey(std::string_view kind, std::string_view key) {
   std::string folded(kind);
   folded += ' ';
   for (const char c : key) folded += FoldCase(c);
   return folded;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-           return fold(x) == fold(y);
-         });
 }
 
 // Reads all of text as a decimal number no larger than limit.
@@ -157,12 +149,6 @@ const ValueRule* ValueRuleOf(const SectionRule& rule, std::string_view name) {
   return nullptr;
 }
 
-std::string_view TrimSpaces(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // Decodes the escapes of a value; false for a malformed escape.
 bool Unescape(std::string_view text, std::string& out) {
   out.clear();
@@ -225,7 +211,7 @@ class RegistryParser {
   RegistryParse Run() {
     RegistryParse result;
     bool ok = true;
-    while (ok && NextLine()) ok = ReadLine(TrimSpaces(line_));
+    while (ok && NextLine()) ok = ReadLine(TrimBlanks(line_));
     if (ok && !headerSeen_) {
       error_ = "the header \"" + std::string(RegistryHeader) + "\" is missing";
       ok = false;
@@ -292,7 +278,7 @@ class RegistryParser {
     if (rule_ == nullptr) return Error("a value outside any section");
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return Error("expected \"name = value\"");
-    const std::string_view name = TrimSpaces(line.substr(0, equals));
+    const std::string_view name = TrimBlanks(line.substr(0, equals));
     const ValueRule* valueRule = ValueRuleOf(*rule_, name);
     if (valueRule == nullptr) {
       return Error("unknown value \"" + std::string(name) + "\" in a " + std::string(rule_->Kind) +
@@ -301,7 +287,7 @@ class RegistryParser {
     RegistrySection& section = registry_.Sections.back();
     if (section.Find(name) != nullptr) return Error("the value \"" + std::string(name) + "\" appears twice");
     std::string value;
-    if (!Unescape(TrimSpaces(line.substr(equals + 1)), value)) return Error("malformed escape");
+    if (!Unescape(TrimBlanks(line.substr(equals + 1)), value)) return Error("malformed escape");
     if (!HasForm(value, valueRule->ValueForm)) {
       return Error("malformed value of \"" + std::string(name) + "\"");
     }

@@ -55,7 +55,7 @@ DemoEnvironment DemoFolder::Environment() const {
 }
 
 DemoEnvironment DemoFolder::Environment(const QString& registrationTool) const {
-  return {path_, registrationTool};
+  return {path_, registrationTool, path_, path_};
 }
 
 bool DemoFolder::RegisterControl() const {

@@ -47,7 +47,7 @@ QByteArray ReadAll(const QString& path) {
 
 /// Builds a demo window from folder, presses Command3 and reports when the program goes on.
 int PressEndInChild(const QString& folderPath) {
-  Form1 form(DemoEnvironment{folderPath, QStringLiteral("/bin/true")});
+  Form1 form(DemoEnvironment{folderPath, QStringLiteral("/bin/true"), folderPath, folderPath});
   form.show();
   form.findChild<QPushButton*>(QStringLiteral("Command3"))->click();
   std::puts(StillRunningMark);

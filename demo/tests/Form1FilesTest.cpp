@@ -1,6 +1,6 @@
-// What Form1 does with the files beside it: loading the sample texts, and registering the
-// control file when the window loads and, on a machine that never registered it, before the
-// control is created.
+// What Form1 does with the files beside it or in the installed tree: loading the sample texts,
+// and registering the control file when the window loads and, on a machine that never
+// registered it, before the control is created.
 
 #include <QDir>
 #include <QFile>
@@ -32,12 +32,41 @@ constexpr char RecordingTool[] =
     "touch \"$dir/finished\"\n"
     "exit 1\n";
 
+/// Where a test tree puts a file: beside the program, or where the installed tree keeps it.
+enum class Place { Missing, Beside, Installed, Both };
+
+/// Makes the folders of an installed tree under root: root/bin for the program, and the
+/// control and data folders relative to it. Returns the program's folder.
+QString MakeInstalledTree(const QString& root) {
+  const QString bin = root + QStringLiteral("/bin");
+  QDir().mkpath(bin);
+  QDir().mkpath(QDir::cleanPath(bin + u'/' + InstalledControlFolder.toString()));
+  QDir().mkpath(QDir::cleanPath(bin + u'/' + InstalledDataFolder.toString()) +
+                QStringLiteral("/sample"));
+  return bin;
+}
+
+/// Puts an empty file made by path(folder) beside the program in bin and/or in the installed
+/// folder relative to it.
+template <typename PathInFolder>
+void PutFile(const QString& bin, QStringView installed, Place place, PathInFolder path) {
+  if (place == Place::Beside || place == Place::Both) QFile(path(bin)).open(QIODevice::WriteOnly);
+  if (place == Place::Installed || place == Place::Both)
+    QFile(path(QDir::cleanPath(bin + u'/' + installed.toString()))).open(QIODevice::WriteOnly);
+}
+
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
+
+}  // namespace numbrel::demo::testing
+
+Q_DECLARE_METATYPE(numbrel::demo::testing::Place)
+
+namespace numbrel::demo::testing {
 
 class Form1FilesTest final : public QObject {
   Q_OBJECT
@@ -93,6 +122,61 @@ class Form1FilesTest final : public QObject {
     QFETCH(QString, sampleFile);
     QCOMPARE(ControlFilePath(folder), controlFile);
     QCOMPARE(SamplePath(folder, QStringLiteral("  simple.txt ")), sampleFile);
+  }
+
+  void FindsItsFilesBesideItOrInTheInstalledTree_data() {
+    QTest::addColumn<Place>("control");
+    QTest::addColumn<Place>("layout");
+    QTest::addColumn<Place>("controlFound");
+    QTest::addColumn<Place>("dataFound");
+    QTest::newRow("a build folder") << Place::Beside << Place::Beside << Place::Beside << Place::Beside;
+    QTest::newRow("an installed tree")
+        << Place::Installed << Place::Installed << Place::Installed << Place::Installed;
+    QTest::newRow("both: beside comes first") << Place::Both << Place::Both << Place::Beside << Place::Beside;
+    QTest::newRow("the control installed, the data beside")
+        << Place::Installed << Place::Beside << Place::Installed << Place::Beside;
+    QTest::newRow("nothing anywhere: beside") << Place::Missing << Place::Missing << Place::Beside
+                                              << Place::Beside;
+  }
+  void FindsItsFilesBesideItOrInTheInstalledTree() {
+    QFETCH(Place, control);
+    QFETCH(Place, layout);
+    QFETCH(Place, controlFound);
+    QFETCH(Place, dataFound);
+    const QString bin = MakeInstalledTree(folder_->Scratch(QStringLiteral("tree")));
+    PutFile(bin, InstalledControlFolder, control, ControlFilePath);
+    PutFile(bin, InstalledDataFolder, layout, LayoutFilePath);
+    const DemoEnvironment environment = DemoEnvironment::InFolder(bin);
+    const auto expected = [&bin](Place place, QStringView installed) {
+      return place == Place::Beside ? bin : QDir::cleanPath(bin + u'/' + installed.toString());
+    };
+    QCOMPARE(environment.ApplicationFolder, bin);
+    QCOMPARE(environment.RegistrationTool, bin + QStringLiteral("/numbrel-regsvr"));
+    QCOMPARE(environment.ControlFolder, expected(controlFound, InstalledControlFolder));
+    QCOMPARE(environment.DataFolder, expected(dataFound, InstalledDataFolder));
+  }
+
+  // Installed, nothing but the registration tool is beside the program: the window registers
+  // and hosts the installed control file, reads the installed layout and loads the installed
+  // samples.
+  void RunsFromAnInstalledTree() {
+    const QString bin = MakeInstalledTree(folder_->Scratch(QStringLiteral("prefix")));
+    const QString build = DemoFolder::BuildFolder();
+    const QString controlFolder = QDir::cleanPath(bin + u'/' + InstalledControlFolder.toString());
+    const QString dataFolder = QDir::cleanPath(bin + u'/' + InstalledDataFolder.toString());
+    QVERIFY(QFile::copy(ControlFilePath(build), ControlFilePath(controlFolder)));
+    QVERIFY(QFile::copy(LayoutFilePath(build), LayoutFilePath(dataFolder)));
+    QVERIFY(QFile::copy(SamplePath(build, SimpleSampleName.toString()),
+                        SamplePath(dataFolder, SimpleSampleName.toString())));
+    DemoEnvironment environment = DemoEnvironment::InFolder(bin);
+    environment.RegistrationTool = build + QStringLiteral("/numbrel-regsvr");
+    form_ = std::make_unique<Form1>(environment);
+    QVERIFY(form_->HasControl());
+    QVERIFY(ReadAll(folder_->RegistryPath()).contains(ControlFilePath(controlFolder).toUtf8()));
+    Editor().setPlainText(QStringLiteral("2^10"));
+    Press("Command1");
+    QCOMPARE(Editor().toPlainText(), QStringLiteral("2^10            '结果为:1024\n"));
+    QVERIFY(form_->LoadSample(SimpleSampleName.toString()).has_value());
   }
 
   void ReadsSampleLines_data() {

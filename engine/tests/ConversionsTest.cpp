@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Unicode.h"
+
 namespace numbrel {
 namespace {
 
@@ -351,18 +353,6 @@ TEST(RoundToTextDigitsTest, MatchesTheTextRoundTrip) {
   }
   EXPECT_EQ(RoundToTextDigits(1.7976931348623157e308).Status, ConversionStatus::Overflow);
   EXPECT_EQ(RoundToTextDigits(std::numeric_limits<double>::infinity()).Status, ConversionStatus::Failure);
-}
-
-TEST(Utf8Test, RoundTripsAndRejectsMalformedInput) {
-  const std::u16string text = u"a=5 '注释 \U0001F600";
-  std::u16string back;
-  ASSERT_TRUE(TryFromUtf8(ToUtf8(text), back));
-  EXPECT_EQ(back, text);
-  EXPECT_FALSE(TryFromUtf8("\xC3", back));
-  EXPECT_FALSE(TryFromUtf8("\xED\xA0\x80", back));  // an encoded surrogate
-  EXPECT_FALSE(TryFromUtf8("\xC0\xAF", back));      // an overlong form
-  EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
-  EXPECT_EQ(ToUtf8(std::u16string(1, char16_t{0xD800})), "\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Unicode.h"
+
 namespace numbrel {
 namespace {
 
@@ -305,6 +307,36 @@ TEST_F(EngineTest, EvaluatesUtf8Lines) {
   EXPECT_EQ(engine.GetExpressionValue(line), "5");
   EXPECT_EQ(line, "a=5 ");
   EXPECT_EQ(engine.GetVariableValue(std::string_view("a")), "5");
+}
+
+// A line passed by value gives what the by-reference form gives, state included, and leaves
+// the caller's text alone.
+TEST_F(EngineTest, EvaluatesALineGivenByValueAsTheReferenceFormDoes) {
+  EngineState reference{nullptr, nullptr};
+  engine.SetErrorShowEnabled(false);
+  const std::u16string lines[] = {u"ｘ＝２＾１０ '注释", u"x/4", u"' note", u"   ", u"1/0", u"y=x+"};
+  for (const std::u16string& line : lines) {
+    SCOPED_TRACE(Narrow(line));
+    std::u16string expected = line;
+    const std::u16string expectedResult = reference.GetExpressionValue(expected);
+    const std::u16string_view kept = line;
+    const LineValue value = engine.GetExpressionValue(kept);
+    EXPECT_EQ(Narrow(value.Result), Narrow(expectedResult));
+    EXPECT_EQ(Narrow(value.Expression), Narrow(expected));
+    EXPECT_EQ(engine.ErrorNumber(), reference.ErrorNumber());
+    EXPECT_EQ(engine.NumericalResult(), reference.NumericalResult());
+  }
+  EXPECT_EQ(engine.VarsList(), reference.VarsList());
+  EXPECT_EQ(Narrow(lines[0]), "ｘ＝２＾１０ '注释");
+}
+
+TEST_F(EngineTest, EvaluatesAUtf8LineGivenByValue) {
+  const Utf8LineValue value = engine.GetExpressionValue(std::string_view("ａ＝５ '注释"));
+  EXPECT_EQ(value.Result, "5");
+  EXPECT_EQ(value.Expression, "a=5 ");
+  // A literal is a view: the engine needs no string of the caller's to write into.
+  EXPECT_EQ(engine.GetExpressionValue(u"a*2").Result, u"10");
+  EXPECT_EQ(engine.GetExpressionValue("\xff+1").Result, "Error");
 }
 
 }  // namespace

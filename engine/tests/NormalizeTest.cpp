@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 
 namespace numbrel {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/EngineState.h"
 #include "engine/FullEvaluation.h"
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Unicode.h"
 #include "engine/Conversions.h"
 #include "engine/DirectRewrite.h"
 #include "engine/Lexical.h"

@@ -1,4 +1,8 @@
 #include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "functions/tests/FunctionTestSupport.h"
 
@@ -115,6 +119,46 @@ TEST_F(ListFunctionsTest, ChoosesWithIif) {
   EXPECT_EQ(Eval("iif(1,a=2,b=3)"), "2");
   EXPECT_EQ(engine.GetVariableValue(std::string_view("a")), "2");
   EXPECT_EQ(engine.GetVariableValue(std::string_view("b")), "3");
+}
+
+// Returns count integers from first on whose exact square lies halfway between two adjacent
+// doubles: a square of b > 53 bits falls between multiples of 2^(b-53), and is halfway when it
+// leaves half of that over. Every n is below 2^32, so n * n is exact in 64 bits.
+std::vector<std::uint64_t> HalfwaySquareRoots(std::uint64_t first, std::size_t count) {
+  std::vector<std::uint64_t> roots;
+  for (std::uint64_t n = first; roots.size() < count; ++n) {
+    const std::uint64_t square = n * n;
+    const auto bits = std::bit_width(square);
+    if (bits <= 53) continue;
+    const std::uint64_t spacing = std::uint64_t{1} << (bits - 53);
+    if (square % spacing == spacing / 2) roots.push_back(n);
+  }
+  return roots;
+}
+
+// The deviations of (0, 2n) from their mean are -n and n, so cov is twice the square of n and
+// std its root, each square taken as "^2" takes it. Where a square is halfway, "^" may round
+// it away from the even neighbour that n * n gives; the ties must include such squares.
+TEST_F(ListFunctionsTest, SquaresDeviationsAsThePowerOperationDoes) {
+  std::size_t roundedApart = 0;
+  for (const std::uint64_t first : {std::uint64_t{94906266}, std::uint64_t{500000000}, std::uint64_t{3000000000}}) {
+    for (const std::uint64_t n : HalfwaySquareRoots(first, 40)) {
+      SCOPED_TRACE(n);
+      Eval(std::to_string(n) + "^2");
+      const double square = engine.NumericalResult();
+      const double x = static_cast<double>(n);
+      const std::uint64_t halfSpacing = (std::uint64_t{1} << (std::bit_width(n * n) - 53)) / 2;
+      ASSERT_TRUE(square == static_cast<double>(n * n - halfSpacing) ||
+                  square == static_cast<double>(n * n + halfSpacing));
+      if (square != x * x) ++roundedApart;
+      const std::string items = "(0," + std::to_string(2 * n) + ")";
+      EXPECT_EQ(Eval("cov" + items), Eval("2*" + std::to_string(n) + "^2"));
+      EXPECT_EQ(engine.NumericalResult(), 2 * square);
+      Eval("std" + items);
+      EXPECT_EQ(engine.NumericalResult(), std::sqrt(2 * square));
+    }
+  }
+  EXPECT_GT(roundedApart, 0u);
 }
 
 // 2^1023*(2-2^-50) is finite, but its 15-digit text lies beyond the double range.

@@ -1,4 +1,6 @@
 #include <bit>
+#include <string>
+#include <vector>
 
 #include "functions/tests/FunctionTestSupport.h"
 
@@ -103,6 +105,37 @@ TEST_F(OneArgumentTest, ReportsDomainErrorsAndTrappedFailures) {
       {"radtoang(1e307)", "Error", 6},
       {"csc(1e-310)", "Error", 6},
   });
+}
+
+// A step whose result is not a number (the cosine of an infinity) is an overflow, as infinity
+// minus infinity is for "-". The code checked is the one the call reports, which the message
+// box shows; the infinite value the call leaves then raises code 6 again as the result.
+TEST_F(OneArgumentTest, ReportsAStepThatIsNoNumberAsAnOverflow) {
+  Eval("a=1e308*10");
+  Eval("n=a-a");
+  struct Row {
+    std::string Line;
+    int Shown;
+  };
+  const Row rows[] = {
+      {"sec(a)", 6},
+      {"csc(a)", 6},
+      {"sec(n)", 6},
+      {"csc(n)", 6},
+      {"sqr(n)", 6},
+      {"ln(a)", 6},
+      // The logarithm refuses what is not above 0 before computing anything.
+      {"ln(n)", 9},
+      // The quasi-exact functions refuse an argument whose text is no number.
+      {"sin(a)", 9},
+      {"cot(a)", 9},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Line);
+    recorder.ShownCodes.clear();
+    EXPECT_EQ(Eval(row.Line), "Error");
+    EXPECT_EQ(recorder.ShownCodes, std::vector<int>{row.Shown});
+  }
 }
 
 // A domain error keeps the argument ("fac" gives 0); a trapped failure leaves the value exactly

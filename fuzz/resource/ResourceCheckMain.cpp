@@ -20,9 +20,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "common/Unicode.h"
 #include "control/host/Layout.h"
 #include "control/registry/RegistryFile.h"
-#include "engine/Conversions.h"
 #include "engine/EngineState.h"
 #include "functions/Functions.h"
 #include "fuzz/resource/ResourceMeasure.h"

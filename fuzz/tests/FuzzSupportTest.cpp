@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Unicode.h"
 #include "engine/Conversions.h"
 #include "fuzz/EngineInvariants.h"
 #include "fuzz/EngineScript.h"
