@@ -10,7 +10,7 @@
 #include "cli/JsonProtocol.h"
 #include "cli/ManualText.h"
 #include "cli/Options.h"
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/EvalError.h"
 #include "engine/Lexical.h"
 #include "engine/Rewrite.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/Session.h"
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/Lexical.h"
 #include "functions/Functions.h"
 

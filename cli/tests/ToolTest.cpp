@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/Conversions.h"
+#include "common/Unicode.h"
 #include "engine/EvalError.h"
 #include "engine/Lexical.h"
 
