@@ -1,5 +1,6 @@
 // numbrel-bench-count ENGINE N: evaluates the first N expression lines of the corpus once,
-// with ENGINE "numbrel" or "muparser", and prints how many gave an error. Every run reads and
+// with ENGINE "numbrel", "muparser" or "tinyexpr", and prints how many gave an error; ENGINE
+// "numbrel-names" evaluates only those of the N lines that hold a name or a function. Every run reads and
 // converts the whole corpus, so that the instruction counts of two runs under callgrind differ
 // by the evaluations alone.
 
@@ -12,6 +13,9 @@
 #ifdef NUMBREL_BENCH_HAVE_MUPARSER
 #include "bench/MuparserRunner.h"
 #endif
+#ifdef NUMBREL_BENCH_HAVE_TINYEXPR
+#include "bench/TinyexprRunner.h"
+#endif
 
 namespace numbrel::bench {
 namespace {
@@ -22,9 +26,17 @@ std::vector<Line> FirstLines(const std::vector<Line>& lines, std::size_t count) 
   return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kept)};
 }
 
-int CountNumbrel(const Corpus& corpus, std::size_t count) {
+bool HoldsName(const std::u16string& line) {
+  for (const char16_t c : line) {
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_') return true;
+  }
+  return false;
+}
+
+int CountNumbrel(const Corpus& corpus, std::size_t count, bool namesOnly) {
   const std::vector<std::u16string> all = ToUtf16Lines(corpus.Expressions);
-  const std::vector<std::u16string> lines = FirstLines(all, count);
+  std::vector<std::u16string> lines = FirstLines(all, count);
+  if (namesOnly) std::erase_if(lines, [](const std::u16string& line) { return !HoldsName(line); });
   NumbrelRunner runner;
   runner.EvaluateAll(ToUtf16Lines(corpus.AssignmentLines));
   const std::size_t errors = runner.EvaluateAll(lines);
@@ -46,23 +58,38 @@ int CountMuparser([[maybe_unused]] const Corpus& corpus, [[maybe_unused]] std::s
 #endif
 }
 
+int CountTinyexpr([[maybe_unused]] const Corpus& corpus, [[maybe_unused]] std::size_t count) {
+#ifdef NUMBREL_BENCH_HAVE_TINYEXPR
+  const std::vector<std::string> lines = FirstLines(corpus.Expressions, count);
+  TinyexprRunner runner(corpus.Variables);
+  const std::size_t errors = runner.EvaluateAll(lines);
+  std::printf("engine=tinyexpr lines=%zu errors=%zu checksum=%.17g\n", lines.size(), errors,
+              runner.Checksum());
+  return 0;
+#else
+  std::fprintf(stderr, "built without tinyexpr\n");
+  return 3;
+#endif
+}
+
 }  // namespace
 }  // namespace numbrel::bench
 
 int main(int argc, char** argv) {
   using namespace numbrel::bench;
   const std::string_view engine = argc == 3 ? argv[1] : "";
-  if (engine != "numbrel" && engine != "muparser") {
-    std::fprintf(stderr, "usage: %s numbrel|muparser LINES\n", argv[0]);
+  const bool numbrel = engine == "numbrel" || engine == "numbrel-names";
+  if (!numbrel && engine != "muparser" && engine != "tinyexpr") {
+    std::fprintf(stderr, "usage: %s numbrel|numbrel-names|muparser|tinyexpr LINES\n", argv[0]);
     return 2;
   }
   const std::size_t count = std::strtoull(argv[2], nullptr, 10);
   const std::string directory = CorpusDirectory();
-  const auto corpus = engine == "numbrel" ? ReadNumbrelCorpus(directory)
-                                          : ReadMuparserCorpus(directory);
+  const auto corpus = numbrel ? ReadNumbrelCorpus(directory) : ReadMuparserCorpus(directory);
   if (!corpus) {
     std::fprintf(stderr, "corpus not found in %s\n", directory.c_str());
     return 4;
   }
-  return engine == "numbrel" ? CountNumbrel(*corpus, count) : CountMuparser(*corpus, count);
+  if (numbrel) return CountNumbrel(*corpus, count, engine == "numbrel-names");
+  return engine == "muparser" ? CountMuparser(*corpus, count) : CountTinyexpr(*corpus, count);
 }

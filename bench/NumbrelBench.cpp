@@ -25,6 +25,9 @@
 #ifdef NUMBREL_BENCH_HAVE_MUPARSER
 #include "bench/MuparserRunner.h"
 #endif
+#ifdef NUMBREL_BENCH_HAVE_TINYEXPR
+#include "bench/TinyexprRunner.h"
+#endif
 
 namespace numbrel::bench {
 namespace {
@@ -113,6 +116,19 @@ void RegisterMuparserCorpus(const Corpus& corpus) {
 }
 #endif
 
+#ifdef NUMBREL_BENCH_HAVE_TINYEXPR
+void RegisterTinyexprCorpus(const Corpus& corpus) {
+  benchmark::RegisterBenchmark("Corpus/Tinyexpr", [corpus](benchmark::State& state) {
+    TinyexprRunner runner(corpus.Variables);
+    std::size_t errors = 0;
+    for (auto _ : state) errors = runner.EvaluateAll(corpus.Expressions);
+    benchmark::DoNotOptimize(runner.Checksum());
+    SetThroughput(state, corpus.Expressions.size(), corpus.ExpressionBytes);
+    state.counters["errors"] = static_cast<double>(errors);
+  })->Unit(benchmark::kMillisecond);
+}
+#endif
+
 void RegisterCorpus() {
   const std::string directory = CorpusDirectory();
   const auto numbrel = ReadNumbrelCorpus(directory);
@@ -121,8 +137,13 @@ void RegisterCorpus() {
     return;
   }
   RegisterNumbrelCorpus(*numbrel);
+  const auto peers = ReadMuparserCorpus(directory);
+  if (!peers) return;
 #ifdef NUMBREL_BENCH_HAVE_MUPARSER
-  if (const auto muparser = ReadMuparserCorpus(directory)) RegisterMuparserCorpus(*muparser);
+  RegisterMuparserCorpus(*peers);
+#endif
+#ifdef NUMBREL_BENCH_HAVE_TINYEXPR
+  RegisterTinyexprCorpus(*peers);
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/Lexical.h"
+#include "engine/NumberReading.h"
 #include "engine/Rewrite.h"
 
 namespace numbrel {
@@ -12,35 +13,27 @@ namespace {
 
 // The classes of the characters a plain line is made of; every other character (TAB, CR, LF,
 // NUL, symbols outside the delimiters, anything beyond ASCII) sends the line to the full path.
-enum class Kind : std::uint8_t { Other, Space, Delimiter, Letter, Digit, Point };
+enum class Kind : std::uint8_t { Other, Space, Delimiter, Letter, Digit, Point };  // Letter: or "_"
 
+constexpr Kind KindOfClass(std::uint8_t bits) {
+  if ((bits & lexclass::Space) != 0) return Kind::Space;
+  if ((bits & lexclass::Delimiter) != 0) return Kind::Delimiter;
+  if ((bits & lexclass::NameStart) != 0) return Kind::Letter;
+  if ((bits & lexclass::Digit) != 0) return Kind::Digit;
+  if ((bits & lexclass::Point) != 0) return Kind::Point;
+  return Kind::Other;
+}
+
+// The classes of the character table, in the form this reader switches on.
 constexpr std::array<Kind, 128> BuildKinds() {
   std::array<Kind, 128> kinds{};
-  kinds[' '] = Kind::Space;
-  for (const char c : std::string_view("=,+-*/\\%^><()&|!~")) {
-    kinds[static_cast<std::size_t>(c)] = Kind::Delimiter;
-  }
-  for (char c = 'a'; c <= 'z'; ++c) kinds[static_cast<std::size_t>(c)] = Kind::Letter;
-  for (char c = 'A'; c <= 'Z'; ++c) kinds[static_cast<std::size_t>(c)] = Kind::Letter;
-  kinds['_'] = Kind::Letter;
-  for (char c = '0'; c <= '9'; ++c) kinds[static_cast<std::size_t>(c)] = Kind::Digit;
-  kinds['.'] = Kind::Point;
+  for (std::size_t c = 0; c < kinds.size(); ++c) kinds[c] = KindOfClass(lexclass::Table[c]);
   return kinds;
 }
 
 constexpr std::array<Kind, 128> Kinds = BuildKinds();
 
 constexpr Kind KindOf(char16_t c) { return c < 128 ? Kinds[c] : Kind::Other; }
-
-// The delimiters agree with the token ends of the tokenizer, TAB, NUL, LF and CR aside.
-constexpr bool DelimitersAgree() {
-  for (char16_t c = 0; c < 128; ++c) {
-    const bool other = c == u'\t' || c == u'\0' || c == u'\n' || c == u'\r';
-    if ((KindOf(c) == Kind::Delimiter) != (IsTokenEnd(c) && !other)) return false;
-  }
-  return true;
-}
-static_assert(DelimitersAgree(), "the plain delimiters are the one-character token ends");
 
 constexpr char16_t Lower(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -82,7 +75,7 @@ class DirectRewriter {
   void Grow(std::size_t count);
   // Writes c, with a "0" before a sign that begins the text or follows "(".
   void Put(char16_t c) {
-    if ((c == u'+' || c == u'-') && previous_ == u'(') out_[write_++] = u'0';
+    if (TakesImpliedZero(c, previous_)) out_[write_++] = u'0';
     out_[write_++] = c;
     previous_ = c;
   }
@@ -180,30 +173,15 @@ bool DirectRewriter::NameItem() {
 // A number: digits with at most one ".", or a scientific literal, then spaces at most.
 bool DirectRewriter::NumberItem() {
   const std::size_t begin = i_;
-  std::size_t end = begin;
-  std::size_t digits = 0;
-  std::size_t points = 0;
-  // The characters are written as they are read; only a plain number keeps them.
-  Room(text_.size() - begin);
-  char16_t* const number = out_.data() + write_;
-  for (; end < text_.size(); ++end) {
-    const char16_t c = text_[end];
-    const Kind kind = KindOf(c);
-    if (kind == Kind::Digit) {
-      ++digits;
-    } else if (kind == Kind::Point) {
-      ++points;
-    } else {
-      break;
-    }
-    number[end - begin] = c;
-  }
+  const DecimalRun run = ScanDecimalRun(text_.data() + begin, text_.data() + text_.size());
+  const std::size_t end = begin + run.Length;
   // A number glued to a group, and a number with several points or none, are errors.
-  if (lastDelimiter_ == u')' || digits == 0 || points > 1) return false;
+  if (lastDelimiter_ == u')' || run.Digits == 0 || CharAt(end) == u'.') return false;
   if (Lower(CharAt(end)) == u'e') return ScientificLiteral(begin, end);
   std::size_t next = end;
   if (!EndsItem(next) || CharAt(next) == u'(') return false;
-  write_ += end - begin;
+  Room(run.Length);
+  for (std::size_t k = begin; k < end; ++k) out_[write_++] = text_[k];
   previous_ = lastNonSpace_ = text_[end - 1];
   i_ = next;
   return true;

@@ -177,6 +177,11 @@ void Evaluator::EvalOperand(double& slot) {
   Tokenizer& tokens = context_.Tokens;
   switch (tokens.CurrentTokenType()) {
     case TokenType::Number: {
+      // Nearly every literal is short; the general reader takes the rest.
+      if (TryReadShortDecimal(tokens.CurrentToken(), slot)) {
+        tokens.NextToken();
+        return;
+      }
       const Converted<double> number = TextToNumber(tokens.CurrentToken());
       if (!number.Ok()) {
         Raise(number.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow : EvalErrorCode::Unknown);

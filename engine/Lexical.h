@@ -40,11 +40,6 @@ inline constexpr std::array<std::u16string_view, 16> FunctionAliases = {
     u"permutation", u"combination", u"hsin", u"hcos", u"htan", u"harcsin", u"harccos",
     u"harctan", u"log", u"sqrt", u"tg", u"average", u"product", u"factorial", u"ator", u"rtoa"};
 
-/// Returns the name of a function.
-constexpr std::u16string_view FunctionName(FunctionId id) {
-  return id == FunctionId::Alias ? std::u16string_view{} : FunctionNames[static_cast<std::size_t>(id)];
-}
-
 /// Returns the function that name denotes exactly (case-sensitive): one of the 43 names, Alias
 /// for one of the 16 aliases, nothing for any other text.
 std::optional<FunctionId> LookupFunction(std::u16string_view name);
@@ -52,23 +47,51 @@ std::optional<FunctionId> LookupFunction(std::u16string_view name);
 /// Returns true when name equals a function name or alias exactly.
 inline bool IsFunctionName(std::u16string_view name) { return LookupFunction(name).has_value(); }
 
-/// The classes of the ASCII characters, as bits, for the character tests below.
+/// The delimiters, for switching on a token without comparing texts.
+enum class Delimiter : std::uint8_t {
+  None, Assign, Comma, Plus, Minus, Times, Divide, IntDivide, Modulo, Power, Equal, Greater,
+  Less, GreaterEqual, LessEqual, NotEqual, Open, Close, And, Or, Xor, Eqv,
+};
+
+/// One delimiter character and the delimiter it is by itself.
+struct SingleDelimiterEntry {
+  char Character;
+  Delimiter Value;
+};
+
+/// The seventeen one-character delimiters: the one list every reader of the language takes
+/// its delimiters and token ends from.
+inline constexpr std::array<SingleDelimiterEntry, 17> SingleDelimiters = {{
+    {'=', Delimiter::Assign}, {',', Delimiter::Comma}, {'+', Delimiter::Plus}, {'-', Delimiter::Minus},
+    {'*', Delimiter::Times}, {'/', Delimiter::Divide}, {'\\', Delimiter::IntDivide}, {'%', Delimiter::Modulo},
+    {'^', Delimiter::Power}, {'>', Delimiter::Greater}, {'<', Delimiter::Less}, {'(', Delimiter::Open},
+    {')', Delimiter::Close}, {'&', Delimiter::And}, {'|', Delimiter::Or}, {'!', Delimiter::Xor},
+    {'~', Delimiter::Eqv},
+}};
+
+/// The classes of the ASCII characters, as bits, for the character tests below. Every table a
+/// reader of the language switches on is built from this one.
 namespace lexclass {
-inline constexpr std::uint8_t NameStart = 1;    ///< an ASCII letter or "_"
-inline constexpr std::uint8_t NumberStart = 2;  ///< a digit or "."
+inline constexpr std::uint8_t Letter = 1;     ///< an ASCII letter
+inline constexpr std::uint8_t Underscore = 2;
 inline constexpr std::uint8_t Digit = 4;
-inline constexpr std::uint8_t Delimiter = 8;  ///< one of the 17 one-character delimiters
-inline constexpr std::uint8_t TokenEnd = 16;  ///< a delimiter, TAB, NUL, LF or CR
+inline constexpr std::uint8_t Point = 8;
+inline constexpr std::uint8_t Delimiter = 16;  ///< one of the seventeen one-character delimiters
+inline constexpr std::uint8_t TokenEnd = 32;   ///< a delimiter, TAB, NUL, LF or CR
+inline constexpr std::uint8_t Space = 64;      ///< U+0020 only
+inline constexpr std::uint8_t NameStart = Letter | Underscore;
+inline constexpr std::uint8_t NumberStart = Digit | Point;
 
 constexpr std::array<std::uint8_t, 128> BuildTable() {
   std::array<std::uint8_t, 128> table{};
-  for (char c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] |= NameStart;
-  for (char c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] |= NameStart;
-  table['_'] |= NameStart;
-  for (char c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] |= NumberStart | Digit;
-  table['.'] |= NumberStart;
-  for (const char c : std::string_view("=,+-*/\\%^><()&|!~")) {
-    table[static_cast<std::size_t>(c)] |= Delimiter | TokenEnd;
+  for (char c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] |= Letter;
+  for (char c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] |= Letter;
+  table['_'] |= Underscore;
+  for (char c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] |= Digit;
+  table['.'] |= Point;
+  table[' '] |= Space;
+  for (const SingleDelimiterEntry& entry : SingleDelimiters) {
+    table[static_cast<std::size_t>(entry.Character)] |= Delimiter | TokenEnd;
   }
   for (const char c : {'\t', '\0', '\n', '\r'}) table[static_cast<std::size_t>(c)] |= TokenEnd;
   return table;
@@ -78,6 +101,14 @@ inline constexpr std::array<std::uint8_t, 128> Table = BuildTable();
 
 /// Returns the class bits of c; a character outside ASCII has none.
 constexpr std::uint8_t Of(char16_t c) { return c < 128 ? Table[c] : std::uint8_t{0}; }
+
+constexpr std::array<numbrel::Delimiter, 128> BuildDelimiters() {
+  std::array<numbrel::Delimiter, 128> table{};
+  for (const SingleDelimiterEntry& entry : SingleDelimiters) table[static_cast<std::size_t>(entry.Character)] = entry.Value;
+  return table;
+}
+
+inline constexpr std::array<numbrel::Delimiter, 128> Delimiters = BuildDelimiters();
 }  // namespace lexclass
 
 /// Returns true for an ASCII letter or "_".
@@ -89,14 +120,19 @@ constexpr bool IsNumberStart(char16_t c) { return (lexclass::Of(c) & lexclass::N
 /// Returns true for an ASCII digit.
 constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-/// Returns true for the seventeen one-character delimiters "=,+-*/\\%^><()&|!~".
-constexpr bool IsSingleDelimiter(char16_t c) { return (lexclass::Of(c) & lexclass::Delimiter) != 0; }
+/// Returns the delimiter that the character c is by itself, None for any other character.
+constexpr Delimiter SingleDelimiter(char16_t c) { return c < 128 ? lexclass::Delimiters[c] : Delimiter::None; }
 
-/// Returns true when first and second form one of the two-character delimiters "==", ">=",
-/// "<=" and "<>".
-constexpr bool IsDoubleDelimiter(char16_t first, char16_t second) {
-  return (first == u'=' && second == u'=') || (first == u'>' && second == u'=') ||
-         (first == u'<' && (second == u'=' || second == u'>'));
+/// Returns the two-character delimiter "==", ">=", "<=" or "<>" that first and second form,
+/// None for any other pair.
+constexpr Delimiter DoubleDelimiter(char16_t first, char16_t second) {
+  if (second == u'=') {
+    if (first == u'=') return Delimiter::Equal;
+    if (first == u'>') return Delimiter::GreaterEqual;
+    if (first == u'<') return Delimiter::LessEqual;
+  }
+  if (first == u'<' && second == u'>') return Delimiter::NotEqual;
+  return Delimiter::None;
 }
 
 /// Returns true for a character that ends a name or number: a one-character delimiter, TAB,
@@ -105,12 +141,30 @@ constexpr bool IsTokenEnd(char16_t c) { return (lexclass::Of(c) & lexclass::Toke
 
 static_assert(IsTokenEnd(u'\\') && IsTokenEnd(u'~') && IsTokenEnd(u'\r') && !IsTokenEnd(u' ') &&
               !IsTokenEnd(u'\uFF0B') && IsNameStart(u'_') && !IsNameStart(u'0') &&
-              IsNumberStart(u'.') && !IsSingleDelimiter(u'\t'));
+              IsNumberStart(u'.') && SingleDelimiter(u'\t') == Delimiter::None &&
+              SingleDelimiter(u'\\') == Delimiter::IntDivide && SingleDelimiter(u'~') == Delimiter::Eqv);
+
+/// The sign rule of the canonical text: a "0" goes before a "+" or "-" that begins the text or
+/// follows "(". previous is the character before c, "(" at the start of the text.
+constexpr bool TakesImpliedZero(char16_t c, char16_t previous) {
+  return (c == u'+' || c == u'-') && previous == u'(';
+}
 
 /// Returns true when name is one of the six constants "true", "false", "e", "pi", "inf", "eps".
 constexpr bool IsConstantName(std::u16string_view name) {
   return name == u"true" || name == u"false" || name == u"e" || name == u"pi" || name == u"inf" ||
          name == u"eps";
 }
+
+/// Returns the symbol of the word operator ("and", "xor", "eqv", "mod", "div", "or") that run
+/// is, or 0 for any other text.
+char16_t WordOperatorSymbol(std::u16string_view run);
+
+/// Returns true when run is one of the six word operators.
+inline bool IsWordOperator(std::u16string_view run) { return WordOperatorSymbol(run) != 0; }
+
+/// Returns the text that replaces the item name (an alias or one of the constants true, false,
+/// pi and e), or the empty text when name is replaced by nothing.
+std::u16string_view NameReplacementOf(std::u16string_view name);
 
 }  // namespace numbrel

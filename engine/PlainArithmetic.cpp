@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/Conversions.h"
+#include "engine/Lexical.h"
 #include "engine/Power.h"
 
 namespace numbrel {
@@ -14,18 +15,34 @@ namespace {
 // The characters of a plain arithmetic line; everything else sends the line to the full path.
 enum class Kind : std::uint8_t { Other, Space, Digit, Point, Plus, Minus, Times, Divide, Power, Open, Close };
 
+constexpr Kind KindOfDelimiter(Delimiter d) {
+  switch (d) {
+    case Delimiter::Plus: return Kind::Plus;
+    case Delimiter::Minus: return Kind::Minus;
+    case Delimiter::Times: return Kind::Times;
+    case Delimiter::Divide: return Kind::Divide;
+    case Delimiter::Power: return Kind::Power;
+    case Delimiter::Open: return Kind::Open;
+    case Delimiter::Close: return Kind::Close;
+    default: return Kind::Other;
+  }
+}
+
+// The character table and the delimiter list, in the form this reader switches on.
 constexpr std::array<Kind, 128> BuildKinds() {
   std::array<Kind, 128> kinds{};
-  kinds[' '] = Kind::Space;
-  for (char c = '0'; c <= '9'; ++c) kinds[static_cast<std::size_t>(c)] = Kind::Digit;
-  kinds['.'] = Kind::Point;
-  kinds['+'] = Kind::Plus;
-  kinds['-'] = Kind::Minus;
-  kinds['*'] = Kind::Times;
-  kinds['/'] = Kind::Divide;
-  kinds['^'] = Kind::Power;
-  kinds['('] = Kind::Open;
-  kinds[')'] = Kind::Close;
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    const std::uint8_t bits = lexclass::Table[c];
+    if ((bits & lexclass::Space) != 0) {
+      kinds[c] = Kind::Space;
+    } else if ((bits & lexclass::Digit) != 0) {
+      kinds[c] = Kind::Digit;
+    } else if ((bits & lexclass::Point) != 0) {
+      kinds[c] = Kind::Point;
+    } else {
+      kinds[c] = KindOfDelimiter(lexclass::Delimiters[c]);
+    }
+  }
   return kinds;
 }
 
@@ -69,38 +86,18 @@ static_assert(static_cast<int>(Kind::Divide) - static_cast<int>(Kind::Plus) == 3
               static_cast<int>(Kind::Minus) - static_cast<int>(Kind::Plus) == 1 &&
               static_cast<int>(Kind::Times) - static_cast<int>(Kind::Plus) == 2);
 
-// Reads the digits of a run from p on into mantissa; a mantissa of more than 15 digits is
-// not used, so its overflow does no harm.
-inline void ReadDigits(const char16_t*& p, const char16_t* end, std::uint64_t& mantissa) {
-  for (; p != end; ++p) {
-    const unsigned digit = static_cast<unsigned>(*p) - u'0';
-    if (digit >= 10) return;
-    mantissa = mantissa * 10 + digit;
-  }
-}
-
 // Reads digits with at most one "." and at least one digit from p on, as the literal
 // conversion reads them, and leaves p after them. Returns false for anything else.
 inline bool ReadNumber(const char16_t*& p, const char16_t* end, double& number) {
   const char16_t* const begin = p;
-  std::uint64_t mantissa = 0;
-  ReadDigits(p, end, mantissa);
-  std::size_t fraction = 0;
-  const bool hasPoint = p != end && *p == u'.';
-  if (hasPoint) {
-    const char16_t* const point = p++;
-    ReadDigits(p, end, mantissa);
-    fraction = static_cast<std::size_t>(p - point - 1);
-    if (p != end && *p == u'.') return false;
-  }
-  const auto length = static_cast<std::size_t>(p - begin);
-  const std::size_t digits = hasPoint ? length - 1 : length;
-  if (digits == 0) return false;
-  if (digits <= 15) {
-    number = ShortDecimalValue(mantissa, fraction);
+  const DecimalRun run = ScanDecimalRun(p, end);
+  p += run.Length;
+  if (run.Digits == 0 || (p != end && *p == u'.')) return false;
+  if (IsShortDecimal(run)) {
+    number = ShortDecimalValue(run);
     return true;
   }
-  const Converted<double> converted = TextToNumber(std::u16string_view(begin, length));
+  const Converted<double> converted = TextToNumber(std::u16string_view(begin, run.Length));
   number = converted.Value;
   return converted.Ok();
 }
@@ -137,7 +134,7 @@ bool Calculate(std::u16string_view text, std::int32_t approximateBit, double& va
     // An operand. At the start of the text or of a group a sign is the operator after an
     // implied "0", as the rewriting writes it.
     Kind kind = next();
-    if (IsSign(kind) && groupStart) {
+    if (groupStart && kind != Kind::Other && TakesImpliedZero(*p, u'(')) {
       if (valueCount == StackRoom || opCount == StackRoom) return false;
       values[valueCount++] = 0;
       ops[opCount++] = kind;

@@ -15,96 +15,8 @@
 namespace numbrel {
 namespace {
 
-struct WordOperator {
-  std::u16string_view Word;
-  char16_t Symbol;
-};
-
-// The words that stand for operators, replaced wherever a whole letter run equals one.
-constexpr std::array<WordOperator, 6> WordOperators = {{
-    {u"and", u'&'}, {u"xor", u'!'}, {u"eqv", u'~'}, {u"mod", u'%'}, {u"div", u'\\'}, {u"or", u'|'},
-}};
-
-struct NameReplacement {
-  std::u16string_view Name;
-  std::u16string_view Text;
-};
-
-// The aliases and the constants true, false, pi and e, replaced wherever a whole item is one.
-constexpr std::array<NameReplacement, 20> NameReplacements = {{
-    {u"permutation", u"perm"}, {u"combination", u"comb"}, {u"true", u"(-1)"}, {u"false", u"(0)"},
-    {u"pi", u"3.14159265358979"}, {u"e", u"2.71828182845905"}, {u"hsin", u"sh"},
-    {u"hcos", u"ch"}, {u"htan", u"th"}, {u"harcsin", u"arsh"}, {u"harccos", u"arch"},
-    {u"harctan", u"arth"}, {u"log", u"ln"}, {u"sqrt", u"sqr"}, {u"tg", u"tan"},
-    {u"average", u"mean"}, {u"product", u"prod"}, {u"factorial", u"fac"}, {u"ator", u"angtorad"},
-    {u"rtoa", u"radtoang"},
-}};
-
-constexpr bool IsReplacedName(std::u16string_view name) {
-  return std::any_of(NameReplacements.begin(), NameReplacements.end(),
-                     [name](const NameReplacement& entry) { return entry.Name == name; });
-}
-
-constexpr bool ReplacesEveryAlias() {
-  return std::all_of(FunctionAliases.begin(), FunctionAliases.end(), IsReplacedName);
-}
-
-// Rewriting the items in one pass relies on this: no replacement yields an item replaced again.
-constexpr bool NoReplacementIsReplaced() {
-  return std::none_of(NameReplacements.begin(), NameReplacements.end(),
-                      [](const NameReplacement& entry) { return IsReplacedName(entry.Text); });
-}
-
-static_assert(NameReplacements.size() == FunctionAliases.size() + 4 && ReplacesEveryAlias(),
-              "every alias and the four constants true, false, pi and e are replaced");
-static_assert(NoReplacementIsReplaced(), "replacement texts are final");
-
-// The replaced names grouped by first letter, so that a lookup compares a few at most.
-struct NameBuckets {
-  std::array<std::array<std::uint8_t, 8>, 26> Entries{};
-  std::array<std::uint8_t, 26> Counts{};
-  bool Fits = true;
-};
-
-constexpr NameBuckets BuildReplacementBuckets() {
-  NameBuckets buckets;
-  for (std::size_t i = 0; i < NameReplacements.size(); ++i) {
-    const char16_t first = NameReplacements[i].Name[0];
-    const std::size_t letter = static_cast<std::size_t>(first - u'a');
-    if (first < u'a' || first > u'z' || buckets.Counts[letter] == 8) {
-      buckets.Fits = false;
-      continue;
-    }
-    buckets.Entries[letter][buckets.Counts[letter]++] = static_cast<std::uint8_t>(i);
-  }
-  return buckets;
-}
-
-constexpr NameBuckets ReplacementBuckets = BuildReplacementBuckets();
-static_assert(ReplacementBuckets.Fits, "replaced names begin with a letter, eight at most each");
-
-// Returns the symbol of the word operator that run is, or 0.
-char16_t WordOperatorSymbol(std::u16string_view run) {
-  if (run.size() < 2 || run.size() > 3) return 0;
-  for (const WordOperator& entry : WordOperators) {
-    if (entry.Word == run) return entry.Symbol;
-  }
-  return 0;
-}
 
 }  // namespace
-
-bool IsWordOperator(std::u16string_view run) { return WordOperatorSymbol(run) != 0; }
-
-std::u16string_view NameReplacementOf(std::u16string_view name) {
-  if (name.empty() || name.size() > 11 || name[0] < u'a' || name[0] > u'z') return {};
-  const std::size_t letter = static_cast<std::size_t>(name[0] - u'a');
-  for (std::size_t i = 0; i < ReplacementBuckets.Counts[letter]; ++i) {
-    const NameReplacement& entry = NameReplacements[ReplacementBuckets.Entries[letter][i]];
-    if (entry.Name == name) return entry.Text;
-  }
-  return {};
-}
 
 namespace {
 
@@ -173,39 +85,23 @@ struct ItemShape {
   bool IsPlainNumber = false;     // digits with at most one "." (a numeric text for certain)
 };
 
-namespace itemshape {
-constexpr std::uint8_t Space = 1, Point = 2, Letter = 4, Underscore = 8, Digit = 16, Other = 32;
-
-constexpr std::array<std::uint8_t, 128> BuildTable() {
-  std::array<std::uint8_t, 128> table{};
-  table.fill(Other);
-  table[' '] = Space;
-  table['.'] = Point;
-  table['_'] = Underscore;
-  for (char c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = Letter;
-  for (char c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = Letter;
-  for (char c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = Digit;
-  return table;
-}
-
-constexpr std::array<std::uint8_t, 128> Table = BuildTable();
-}  // namespace itemshape
-
 ItemShape ShapeOf(std::u16string_view t) {
+  // Characters outside ASCII and ASCII symbols other than the point have no class bit; they
+  // count as Other. No token end stands inside an item.
+  constexpr std::uint8_t Other = 128;
   std::uint8_t bits = 0;
   std::size_t points = 0;
   for (const char16_t c : t) {
-    const std::uint8_t kind = c < 128 ? itemshape::Table[c] : itemshape::Other;
-    bits |= kind;
-    points += kind == itemshape::Point;
+    const std::uint8_t kind = lexclass::Of(c);
+    bits |= kind == 0 ? Other : kind;
+    points += (kind & lexclass::Point) != 0;
   }
   ItemShape result;
-  result.HasSpace = (bits & itemshape::Space) != 0;
+  result.HasSpace = (bits & lexclass::Space) != 0;
   result.HasPoint = points != 0;
-  result.AllNameCharacters = (bits & itemshape::Other) == 0;
-  result.HasLetter = (bits & itemshape::Letter) != 0;
-  result.IsPlainNumber = (bits & ~(itemshape::Digit | itemshape::Point)) == 0 && (bits & itemshape::Digit) != 0 &&
-                         points <= 1;
+  result.AllNameCharacters = (bits & Other) == 0;
+  result.HasLetter = (bits & lexclass::Letter) != 0;
+  result.IsPlainNumber = (bits & ~lexclass::NumberStart) == 0 && (bits & lexclass::Digit) != 0 && points <= 1;
   return result;
 }
 
@@ -310,7 +206,7 @@ bool FinishText(std::u16string_view s, std::u16string& out) {
     openCr = c == u'\r';
     if (c == u'(') ++balance;
     if (c == u')') --balance;
-    if ((c == u'+' || c == u'-') && previous == u'(') {
+    if (TakesImpliedZero(c, previous)) {
       if (write + (s.size() - read) + 1 > out.size()) out.resize(out.size() + out.size() / 4 + 64);
       out[write++] = u'0';
     }

@@ -28,11 +28,4 @@ void RewriteExpression(std::u16string_view text, ErrorSink& errors, std::u16stri
 /// lines; the two give the same texts and errors.
 std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors);
 
-/// Returns true when run is one of the word operators "and", "xor", "eqv", "mod", "div", "or".
-bool IsWordOperator(std::u16string_view run);
-
-/// Returns the text that replaces the item name (an alias or one of the constants true, false,
-/// pi and e), or the empty text when name is replaced by nothing.
-std::u16string_view NameReplacementOf(std::u16string_view name);
-
 }  // namespace numbrel

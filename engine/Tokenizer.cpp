@@ -1,47 +1,6 @@
 #include "engine/Tokenizer.h"
 
-#include <array>
-#include <iterator>
-
 namespace numbrel {
-namespace {
-
-// The delimiter that each one-character delimiter is, None for every other character.
-constexpr std::array<Delimiter, 128> BuildSingleDelimiters() {
-  std::array<Delimiter, 128> table{};
-  constexpr std::string_view characters = "=,+-*/\\%^><()&|!~";
-  constexpr Delimiter delimiters[] = {
-      Delimiter::Assign, Delimiter::Comma, Delimiter::Plus, Delimiter::Minus, Delimiter::Times,
-      Delimiter::Divide, Delimiter::IntDivide, Delimiter::Modulo, Delimiter::Power,
-      Delimiter::Greater, Delimiter::Less, Delimiter::Open, Delimiter::Close, Delimiter::And,
-      Delimiter::Or, Delimiter::Xor, Delimiter::Eqv};
-  static_assert(std::size(delimiters) == characters.size());
-  for (std::size_t i = 0; i < characters.size(); ++i) {
-    table[static_cast<std::size_t>(characters[i])] = delimiters[i];
-  }
-  return table;
-}
-
-constexpr std::array<Delimiter, 128> SingleDelimiters = BuildSingleDelimiters();
-
-constexpr Delimiter SingleDelimiter(char16_t c) { return c < 128 ? SingleDelimiters[c] : Delimiter::None; }
-
-static_assert(SingleDelimiter(u'\\') == Delimiter::IntDivide && SingleDelimiter(u'~') == Delimiter::Eqv &&
-              SingleDelimiter(u' ') == Delimiter::None);
-
-Delimiter DoubleDelimiter(char16_t first, char16_t second) {
-  if (second == u'=') {
-    if (first == u'=') return Delimiter::Equal;
-    if (first == u'>') return Delimiter::GreaterEqual;
-    if (first == u'<') return Delimiter::LessEqual;
-  }
-  if (first == u'<' && second == u'>') return Delimiter::NotEqual;
-  return Delimiter::None;
-}
-
-}  // namespace
-
-void Tokenizer::Load(std::u16string text) { Swap(text); }
 
 void Tokenizer::Swap(std::u16string& text) {
   text_.swap(text);
@@ -53,10 +12,6 @@ void Tokenizer::Swap(std::u16string& text) {
   token_ = {};
   type_ = TokenType::None;
   delimiter_ = Delimiter::None;
-}
-
-std::u16string_view Tokenizer::RemainingText() const {
-  return std::u16string_view(text_).substr(position_);
 }
 
 void Tokenizer::NextToken() {

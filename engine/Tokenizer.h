@@ -12,21 +12,13 @@
 
 namespace numbrel {
 
-/// The delimiters, for switching on the current token without comparing texts.
-enum class Delimiter : std::uint8_t {
-  None, Assign, Comma, Plus, Minus, Times, Divide, IntDivide, Modulo, Power, Equal, Greater,
-  Less, GreaterEqual, LessEqual, NotEqual, Open, Close, And, Or, Xor, Eqv,
-};
-
 /// The lexer state: the rewritten text, the reading position and the current token.
 class Tokenizer {
  public:
   Tokenizer(VariableTable& variables, ErrorSink& errors) : variables_(variables), errors_(errors) {}
 
-  /// Starts reading text; no token is current yet.
-  void Load(std::u16string text);
-  /// The same, taking the characters of text, which receives the room of the text read
-  /// before so that its caller can fill it again without allocating.
+  /// Starts reading text, taking its characters; no token is current yet. text receives the
+  /// room of the text read before, so that its caller can fill it again without allocating.
   void Swap(std::u16string& text);
 
   /// Replaces the current token by the next one. At the end of the text the token is empty
@@ -46,8 +38,6 @@ class Tokenizer {
   std::size_t CurrentVariable() const { return variableIndex_; }
   /// The position just after the current token.
   std::size_t Position() const { return position_; }
-  /// Returns the part of the text not read yet.
-  std::u16string_view RemainingText() const;
 
  private:
   void ReadDelimiter(Delimiter single);

@@ -1,5 +1,6 @@
 // Fuzz target of the evaluation entry: runs a script of lines (see EngineScript.h) through one
-// engine, checks every evaluation's invariants, then runs the same script through a second,
+// engine, checks every evaluation's invariants and compares it, bit for bit, with the
+// step-by-step reference entry fed the same script, then runs the script through a second,
 // fresh engine and requires the same texts, numbers and error states step for step.
 
 #include <bit>
@@ -13,6 +14,8 @@
 
 #include "common/Unicode.h"
 #include "engine/EngineState.h"
+#include "engine/reference/Comparison.h"
+#include "engine/reference/ReferenceEngine.h"
 #include "fuzz/EngineInvariants.h"
 #include "fuzz/EngineScript.h"
 #include "fuzz/FuzzCheck.h"
@@ -62,7 +65,10 @@ class ScriptRunner {
     context_.Describe([this, index] { return Describe(script_, index); });
     switch (step.Kind) {
       case StepKind::Evaluate: Evaluate(step); break;
-      case StepKind::SetApproximateBit: engine_.SetApproximateBit(step.ApproximateBit); break;
+      case StepKind::SetApproximateBit:
+        engine_.SetApproximateBit(step.ApproximateBit);
+        reference_.SetApproximateBit(step.ApproximateBit);
+        break;
       case StepKind::SwitchErrorShow: engine_.SetErrorShowEnabled(!engine_.ErrorShowEnabled()); break;
       case StepKind::ClearVariables: ClearVariables(); break;
       case StepKind::ReadVariable: ReadVariable(step); break;
@@ -79,6 +85,7 @@ class ScriptRunner {
   void ClearVariables() {
     clearedListing_ = engine_.VarsList();
     engine_.ClearVarList();
+    reference_.ClearVarList();
   }
 
   void CheckListing() {
@@ -100,11 +107,21 @@ class ScriptRunner {
     }
     record.Messages = presenter_.Messages;
     CheckEvaluation(engine_, record, context_);
-    CheckPlainArithmeticLane(record.ExpAfter, engine_.ApproximateBit(), context_);
+    CompareWithReference(record);
     AppendField(record.Result);
     AppendField(record.ExpAfter);
     AppendNumber(engine_.NumericalResult());
     AppendField(FromUtf8(std::to_string(engine_.ErrorNumber())));
+  }
+
+  // The reference gets the line in UTF-16; the UTF-8 entry of the engine only transcodes.
+  void CompareWithReference(const EvaluationRecord& record) {
+    reference::LineOutcome mine{record.Result, record.ExpAfter, std::nullopt};
+    if (!record.Messages.empty()) mine.ShownCode = reference::CodeOfMessage(record.Messages.front().Text);
+    reference::LineOutcome theirs{u"", record.Input, std::nullopt};
+    theirs.Result = reference_.GetExpressionValue(theirs.ExpAfter);
+    const std::string difference = reference::Difference(engine_, mine, reference_, theirs);
+    if (!difference.empty()) context_.Fail("the engine evaluates as the step-by-step reference does: " + difference);
   }
 
   void EvaluateUtf8(const std::string& line, EvaluationRecord& record) {
@@ -120,6 +137,8 @@ class ScriptRunner {
     const std::u16string value =
         script_.IsUtf16 ? engine_.GetVariableValue(step.Utf16) : FromUtf8(engine_.GetVariableValue(step.Utf8));
     CheckVariableValue(name, value, context_);
+    const std::string difference = reference::VariableDifference(engine_, reference_, name);
+    if (!difference.empty()) context_.Fail("the engine reads variables as the reference does: " + difference);
     AppendField(value);
   }
 
@@ -134,6 +153,7 @@ class ScriptRunner {
   CheckContext context_;
   RecordingPresenter presenter_;
   EngineState engine_{FuzzFunctions(), &presenter_};
+  reference::ReferenceEngine reference_{FuzzFunctions()};
   std::vector<std::u16string> trace_;
   std::size_t evaluationsSinceListCheck_ = 0;
   std::optional<std::u16string> clearedListing_;

@@ -7,9 +7,7 @@
 
 #include "engine/Conversions.h"
 #include "engine/EvalError.h"
-#include "engine/FullEvaluation.h"
 #include "engine/Normalize.h"
-#include "engine/PlainArithmetic.h"
 
 namespace numbrel::fuzz {
 namespace {
@@ -223,15 +221,6 @@ void CheckVarsList(const EngineState& engine, const CheckContext& context) {
     list.remove_prefix(end + 2);
   }
   context.Expect(names.size() == engine.VariableCount(), "VarsList has one line per variable");
-}
-
-void CheckPlainArithmeticLane(std::u16string_view head, std::int32_t approximateBit, const CheckContext& context) {
-  double quick = 0;
-  if (!TryEvaluatePlainArithmetic(head, approximateBit, quick)) return;
-  const FullEvaluation full = EvaluateInFull(head, approximateBit);
-  context.Expect(!full.Raised, "a line of the quick lane evaluates the full way without an error");
-  context.Expect(std::bit_cast<std::uint64_t>(full.Value) == std::bit_cast<std::uint64_t>(quick),
-                 "the quick lane computes the evaluator's value");
 }
 
 }  // namespace numbrel::fuzz

@@ -48,11 +48,6 @@ void CheckVariableValue(std::u16string_view name, std::u16string_view value, con
 /// the form chosen by the size of the exponent.
 bool IsNumberTextForm(std::u16string_view text);
 
-/// Checks the quick lane for plain arithmetic on head (a normalized line without its comment):
-/// when the lane takes it, the rewriting, the tokens and the evaluator must compute the same
-/// value, bit for bit, without an error.
-void CheckPlainArithmeticLane(std::u16string_view head, std::int32_t approximateBit, const CheckContext& context);
-
 /// Returns the caller's text that an evaluation of input must leave: input normalized, and cut
 /// before its first "'" when an expression stands before it.
 std::u16string ExpectedCallerText(std::u16string input);

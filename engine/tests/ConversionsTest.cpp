@@ -252,6 +252,31 @@ TEST(NumberToTextTest, RoundsTheSeventeenDigitFormHalfAwayFromZero) {
   }
 }
 
+// The digit writer's fixed-point step is exact for every eight-digit group there is.
+TEST(NumberToTextTest, WritesEveryEightDigitGroup) {
+  char16_t written[8];
+  char16_t expected[8];
+  for (std::uint32_t n = 0; n < 100'000'000; ++n) {
+    detail::WriteEightDigits(written, n);
+    std::uint32_t rest = n;
+    for (int k = 7; k >= 0; --k, rest /= 10) expected[k] = static_cast<char16_t>(u'0' + rest % 10);
+    if (std::memcmp(written, expected, sizeof written) != 0) {
+      FAIL() << "the digits of " << n;
+    }
+  }
+}
+
+// floor(b * log10 2) by the multiply and shift, against the powers themselves: 10^e <= 2^b <
+// 10^(e + 1), compared as long doubles, for the exponent of every finite double.
+TEST(NumberToTextTest, FindsTheDecimalExponentOfEveryPowerOfTwo) {
+  for (int b = -1074; b <= 1023; ++b) {
+    const int e = detail::FloorLog10OfPowerOfTwo(b);
+    const long double power = std::ldexp(1.0L, b);
+    EXPECT_LE(std::pow(10.0L, e), power) << b;
+    EXPECT_GT(std::pow(10.0L, e + 1), power) << b;
+  }
+}
+
 TEST(TextToNumberTest, AcceptsOnlyTheNumberForm) {
   struct Case {
     const char16_t* Text;

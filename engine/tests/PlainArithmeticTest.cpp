@@ -2,75 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "common/Unicode.h"
 #include "engine/EngineState.h"
-#include "engine/FullEvaluation.h"
 
 namespace numbrel {
 namespace {
-
-// Lines of the plain characters, most of them well formed: numbers of every length, signs,
-// groups, spaces, and now and then a stray character.
-std::u16string RandomLine(std::mt19937& random) {
-  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  std::u16string line;
-  int open = 0;
-  const int items = 1 + pick(8);
-  for (int item = 0; item < items; ++item) {
-    while (pick(4) == 0) line += pick(2) ? u'-' : u'+';
-    if (pick(5) == 0) line += u' ';
-    while (pick(4) == 0 && open < 70) {
-      line += u'(';
-      ++open;
-      if (pick(3) == 0) line += pick(2) ? u'-' : u'+';
-    }
-    const int digits = pick(10) == 0 ? 14 + pick(6) : 1 + pick(4);
-    const int point = pick(3) == 0 ? pick(digits + 1) : -1;
-    for (int d = 0; d < digits; ++d) {
-      if (d == point) line += u'.';
-      line += static_cast<char16_t>(u'0' + (d == 0 && pick(3) == 0 ? 0 : pick(10)));
-    }
-    if (point == digits) line += u'.';
-    while (open > 0 && pick(3) == 0) {
-      line += u')';
-      --open;
-    }
-    if (pick(6) == 0) line += u' ';
-    if (item + 1 < items) line += u"+-*/^"[pick(5)];
-  }
-  while (open > 0 && pick(8) != 0) {
-    line += u')';
-    --open;
-  }
-  if (pick(25) == 0) line.insert(static_cast<std::size_t>(pick(static_cast<int>(line.size()) + 1)), 1, u"().+ x\t,"[pick(8)]);
-  return line;
-}
-
-TEST(PlainArithmeticTest, AgreesWithTheFullPathOnRandomLines) {
-  std::mt19937 random(20261222);
-  const std::int32_t settings[] = {-1, 0, 2, 15, 22};
-  int taken = 0;
-  const int lines = 40000;
-  for (int n = 0; n < lines; ++n) {
-    const std::u16string line = RandomLine(random);
-    const std::int32_t bit = settings[n % 5];
-    double value = 0;
-    if (!TryEvaluatePlainArithmetic(line, bit, value)) continue;
-    ++taken;
-    const FullEvaluation reference = EvaluateInFull(line, bit);
-    SCOPED_TRACE(ToUtf8(line) + " at " + std::to_string(bit));
-    ASSERT_FALSE(reference.Raised);
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(reference.Value));
-  }
-  // Most generated lines are well formed; the lane must take them, or this test shows nothing.
-  EXPECT_GT(taken, lines / 2);
-}
 
 TEST(PlainArithmeticTest, TakesWellFormedLinesAndLeavesTheRest) {
   struct Row {

@@ -14,6 +14,7 @@
 #include "engine/Conversions.h"
 #include "engine/DirectRewrite.h"
 #include "engine/Lexical.h"
+#include "engine/reference/StepwiseRewrite.h"
 
 namespace numbrel {
 namespace {
@@ -204,162 +205,6 @@ TEST(RewriteExpressionTest, RewritesLinesBeyondSixteenBitLengths) {
   EXPECT_EQ(unbalanced.Codes, std::vector<int>{1});
 }
 
-// A literal reading of the rewriting, restarts and all, to compare the one-pass one with.
-namespace reference {
-
-constexpr std::u16string_view ConstantList = u"{true},{false},{e},{pi},{inf},{eps}";
-
-std::u16string Trim(std::u16string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return std::u16string(text.substr(first, last - first));
-}
-
-void LowerCase(std::u16string& s) {
-  for (char16_t& c : s) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
-}
-
-void ReplaceAll(std::u16string& s, std::u16string_view what, std::u16string_view with) {
-  std::u16string out;
-  std::size_t p = 0;
-  for (std::size_t hit = s.find(what); hit != std::u16string::npos; hit = s.find(what, p)) {
-    out.append(s, p, hit - p).append(with);
-    p = hit + what.size();
-  }
-  s = out + s.substr(p);
-}
-
-void Scientific(std::u16string& s, ErrorSink& errors) {
-  s = Trim(s);
-  LowerCase(s);
-  std::size_t p = 0;
-  for (;;) {
-    const std::size_t i = s.find(u'e', p);
-    if (i == std::u16string::npos || i == s.size() - 1) return;
-    if (i == 0 || !IsNumberStart(s[i - 1])) {
-      p = i + 1;
-      continue;
-    }
-    const char16_t c = s[i + 1];
-    if (c != u'-' && c != u'+' && !IsNumberStart(c)) return errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
-    std::size_t m = i - 1;
-    while (m > 0 && IsNumberStart(s[m - 1])) --m;
-    std::size_t x = i + 2;
-    while (x < s.size() && IsNumberStart(s[x])) ++x;
-    const std::u16string mantissa = s.substr(m, i - m);
-    const std::u16string exponent = s.substr(i + 1, x - i - 1);
-    if (exponent.find(u'.') != std::u16string::npos || mantissa == u".") {
-      return errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
-    }
-    s.replace(m, x - m, mantissa + u"*(10^" + exponent + u")");
-    p = i;
-  }
-}
-
-void WordOperators(std::u16string& s) {
-  const std::u16string_view words[][2] = {{u"and", u"&"}, {u"xor", u"!"}, {u"eqv", u"~"},
-                                          {u"mod", u"%"}, {u"div", u"\\"}, {u"or", u"|"}};
-  std::size_t p = 0;
-  while (p < s.size()) {
-    if (!IsNameStart(s[p])) {
-      ++p;
-      continue;
-    }
-    std::size_t q = p;
-    while (q < s.size() && IsNameStart(s[q])) ++q;
-    const auto* word = std::find_if(std::begin(words), std::end(words),
-                                    [&](const auto& w) { return s.compare(p, q - p, w[0]) == 0; });
-    if (word == std::end(words)) {
-      p = q;
-      continue;
-    }
-    s.replace(p, q - p, (*word)[1]);
-    p = 0;
-  }
-}
-
-const std::u16string_view Replacements[][2] = {
-    {u"permutation", u"perm"}, {u"combination", u"comb"}, {u"true", u"(-1)"}, {u"false", u"(0)"},
-    {u"pi", u"3.14159265358979"}, {u"e", u"2.71828182845905"}, {u"hsin", u"sh"}, {u"hcos", u"ch"},
-    {u"htan", u"th"}, {u"harcsin", u"arsh"}, {u"harccos", u"arch"}, {u"harctan", u"arth"},
-    {u"log", u"ln"}, {u"sqrt", u"sqr"}, {u"tg", u"tan"}, {u"average", u"mean"},
-    {u"product", u"prod"}, {u"factorial", u"fac"}, {u"ator", u"angtorad"}, {u"rtoa", u"radtoang"}};
-
-// Tests the item [b, e) of s; returns an error code, -1 to skip it, or -2 when it was replaced.
-int TestItem(std::u16string& s, std::size_t b, std::size_t e) {
-  const std::u16string t = Trim(s.substr(b, e - b));
-  if (t == u"inf" || t == u"eps") return 7;
-  if (ConstantList.find(u"{" + t + u"}") != std::u16string_view::npos && e < s.size() &&
-      s[e] == u'=' && e + 1 < s.size() && s[e + 1] != u'=') {
-    return 7;
-  }
-  if (s.substr(b, e - b).find_first_not_of(u' ') == std::u16string::npos) return -1;
-  if (!IsFunctionName(t) && ((e < s.size() && s[e] == u'(') || (b > 0 && s[b - 1] == u')'))) return 0;
-  if (t.find(u' ') != std::u16string::npos) return 8;
-  if (IsNumericText(t)) return -1;
-  if (t.find(u'.') != std::u16string::npos) return 8;
-  for (const char16_t c : t) {
-    if (!IsNameStart(c) && !IsNumberStart(c)) return 8;
-  }
-  if (std::none_of(t.begin(), t.end(), [](char16_t c) { return IsNameStart(c) && c != u'_'; })) return 8;
-  for (const auto& r : Replacements) {
-    if (t == r[0]) {
-      s.replace(b, e - b, r[1]);
-      return -2;
-    }
-  }
-  return IsDigit(t[0]) ? 4 : -1;
-}
-
-int Items(std::u16string& s) {
-  std::size_t b = 0;
-  while (b < s.size()) {
-    if (IsTokenEnd(s[b])) {
-      ++b;
-      continue;
-    }
-    std::size_t e = b;
-    while (e < s.size() && !IsTokenEnd(s[e])) ++e;
-    const int verdict = TestItem(s, b, e);
-    if (verdict >= 0) return verdict;
-    b = verdict == -2 ? 0 : e;
-  }
-  return -1;
-}
-
-std::u16string Fail(ErrorSink& errors, int code) {
-  errors.RaiseEvalError(static_cast<EvalErrorCode>(code));
-  return u"";
-}
-
-std::u16string Rewrite(std::u16string s, ErrorSink& errors) {
-  LowerCase(s);
-  Scientific(s, errors);
-  WordOperators(s);
-  std::u16string noSpaces = s;
-  ReplaceAll(noSpaces, u" ", u"");
-  if (noSpaces.find(u")(") != std::u16string::npos) return Fail(errors, 0);
-  if (const int code = Items(s); code >= 0) return Fail(errors, code);
-  ReplaceAll(s, u" ", u"");
-  ReplaceAll(s, u"\t", u"");
-  ReplaceAll(s, u"\r\n", u"");
-  if (std::count(s.begin(), s.end(), u'(') != std::count(s.begin(), s.end(), u')')) {
-    return Fail(errors, 1);
-  }
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((s[i] == u'+' || s[i] == u'-') && (i == 0 || s[i - 1] == u'(')) out += u'0';
-    out += s[i];
-  }
-  return out;
-}
-
-}  // namespace reference
-
 TEST(RewriteExpressionTest, AgreesWithALiteralReadingOnRandomLines) {
   const std::array<std::u16string_view, 53> fragments = {
       u"a", u"x", u"X1", u"e", u"E", u"and", u"AND", u"or", u"Or", u"xor", u"mod", u"div", u"eqv",
@@ -377,7 +222,7 @@ TEST(RewriteExpressionTest, AgreesWithALiteralReadingOnRandomLines) {
     SCOPED_TRACE(ToUtf8(text));
     RecordingSink fast;
     RecordingSink literal;
-    const std::u16string expected = reference::Rewrite(text, literal);
+    const std::u16string expected = reference::RewriteExpression(text, literal);
     ASSERT_EQ(ToUtf8(RewriteExpression(text, fast)), ToUtf8(expected));
     ASSERT_EQ(fast.Codes, literal.Codes);
     std::u16string expanded = text;
@@ -385,7 +230,7 @@ TEST(RewriteExpressionTest, AgreesWithALiteralReadingOnRandomLines) {
     RecordingSink fastStep;
     RecordingSink literalStep;
     ExpandScientificNotation(expanded, fastStep);
-    reference::Scientific(expandedLiterally, literalStep);
+    reference::ExpandScientificNotation(expandedLiterally, literalStep);
     ASSERT_EQ(ToUtf8(expanded), ToUtf8(expandedLiterally));
     ASSERT_EQ(fastStep.Codes, literalStep.Codes);
     if (!literal.Codes.empty()) firstCodes.insert(literal.Codes.front());

@@ -24,7 +24,7 @@ class TokenizerTest : public ::testing::Test {
  protected:
   // Reads tokens until none is left, or at most limit tokens.
   std::vector<Token> ReadAll(std::u16string text, int limit = 16) {
-    tokens.Load(std::move(text));
+    tokens.Swap(text);
     std::vector<Token> read;
     for (int i = 0; i < limit; ++i) {
       tokens.NextToken();
@@ -81,12 +81,13 @@ TEST_F(TokenizerTest, CreatesEachVariableOnceWhenFirstRead) {
 }
 
 TEST_F(TokenizerTest, RefusesAnUnrecognizedCharacterWithoutConsumingIt) {
-  tokens.Load(u"$5");
+  std::u16string text = u"$5";
+  tokens.Swap(text);
   for (int i = 0; i < 2; ++i) {
     tokens.NextToken();
     EXPECT_EQ(tokens.CurrentTokenType(), TokenType::None);
     EXPECT_EQ(tokens.CurrentToken(), u"");
-    EXPECT_EQ(tokens.RemainingText(), u"$5");
+    EXPECT_EQ(tokens.Position(), 0u);  // "$5" is still unread
   }
   EXPECT_EQ(sink.Codes, (std::vector{EvalErrorCode::UnrecognizedCharacter,
                                      EvalErrorCode::UnrecognizedCharacter}));

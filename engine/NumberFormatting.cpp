@@ -1,4 +1,4 @@
-#include "engine/Conversions.h"
+#include "engine/NumberFormatting.h"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +10,12 @@
 #include <limits>
 #include <system_error>
 
-#include "common/AsciiText.h"
+#include "engine/Rounding.h"
 
 namespace numbrel {
+namespace detail {
+int FloorLog10OfPowerOfTwo(int b);
+}  // namespace detail
 namespace {
 
 __extension__ typedef unsigned __int128 UInt128;
@@ -184,6 +187,14 @@ std::uint64_t ScaleDown(std::uint64_t significand, int binaryExponent, int p) {
   return static_cast<std::uint64_t>(numerator / denominator);
 }
 
+// A positive normal double is 1.f * 2^b: 52 stored fraction bits f below the exponent b + 1023,
+// the biased exponent. With its hidden leading bit the significand is the 53-bit integer m, and
+// the value is m * 2^q for q = b - 52, that is the biased exponent - 1075.
+constexpr int StoredSignificandBits = std::numeric_limits<double>::digits - 1;
+constexpr int ExponentBias = std::numeric_limits<double>::max_exponent - 1;
+constexpr int IntegerSignificandBias = ExponentBias + StoredSignificandBits;
+static_assert(StoredSignificandBits == 52 && ExponentBias == 1023 && IntegerSignificandBias == 1075);
+
 // Decomposes a magnitude from 2^-43 (about 1.1e-13) up to 2^117 (about 1.7e35) with exact
 // integer arithmetic; returns false, leaving result alone, outside that range.
 //
@@ -194,11 +205,12 @@ std::uint64_t ScaleDown(std::uint64_t significand, int binaryExponent, int p) {
 // w = floor(200 * t) the 15 digits are (w + 101) / 200.
 bool TryDecomposeExactly(double magnitude, DecimalDigits& result) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const int biasedExponent = static_cast<int>(bits >> 52);
+  const int biasedExponent = static_cast<int>(bits >> StoredSignificandBits);
   if (biasedExponent == 0) return false;
-  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
-  const int binaryExponent = biasedExponent - 1075;
-  int e = ((biasedExponent - 1023) * 78913) >> 18;  // floor(log10 2^b)
+  const std::uint64_t hiddenBit = std::uint64_t{1} << StoredSignificandBits;
+  const std::uint64_t significand = (bits & (hiddenBit - 1)) | hiddenBit;
+  const int binaryExponent = biasedExponent - IntegerSignificandBias;
+  int e = detail::FloorLog10OfPowerOfTwo(biasedExponent - ExponentBias);
   if (e < LowestExactExponent || e > HighestExactExponent) return false;
   std::uint64_t w = e <= 14 ? ScaleUp(significand, binaryExponent, 14 - e)
                             : ScaleDown(significand, binaryExponent, e - 14);
@@ -239,7 +251,8 @@ std::uint64_t WritePair(char16_t* out, std::uint64_t y) {
   return (y & 0xFFFF'FFFF) * 100;
 }
 
-// Writes the eight digits of n < 10^8 at out. y starts as n / 10^6 in 32.32 fixed point, rounded
+// Writes the eight digits of n < 10^8 at out. y starts as n / 10^6 in 32.32 fixed point (the
+// factor 281 474 977 is 2^48 / 10^6 rounded up, the shift takes 2^16 back off), rounded
 // up by less than a unit of the last pair (checked for every n).
 void WriteEightDigits(char16_t* out, std::uint32_t n) {
   std::uint64_t y = (std::uint64_t{n} * 281'474'977 >> 16) + 1;
@@ -344,163 +357,6 @@ void AppendNumber(std::u16string& out, double x, bool signedForm) {
   out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
-constexpr std::array<double, 24> PowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23};
-
-constexpr bool IsSpace(char16_t c) { return c == u' '; }
-constexpr bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-/// The extent of a number form inside a text.
-struct NumberForm {
-  std::size_t Length = 0;  ///< 0 when the text holds no number form at its start
-  bool Negative = false;
-  long long DecimalPosition = 0;  ///< exponent of the leading digit, for the range decision
-  bool AllZero = true;
-};
-
-// Scans the longest number form at the start of text: [sign] digits [. digits] [e [sign] digits].
-NumberForm ScanNumberForm(std::u16string_view text) {
-  NumberForm form;
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-    form.Negative = text[i] == u'-';
-    ++i;
-  }
-  std::size_t digits = 0;
-  long long integerDigits = 0;
-  long long leadingZeros = 0;
-  bool seenPoint = false;
-  bool seenNonZero = false;
-  for (; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (IsAsciiDigit(c)) {
-      ++digits;
-      if (!seenPoint) ++integerDigits;
-      if (c != u'0') {
-        seenNonZero = true;
-      } else if (!seenNonZero) {
-        ++leadingZeros;
-      }
-    } else if (c == u'.' && !seenPoint) {
-      seenPoint = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) return form;
-  form.Length = i;
-  form.AllZero = !seenNonZero;
-  form.DecimalPosition = integerDigits - leadingZeros - 1;
-  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-    std::size_t j = i + 1;
-    bool negativeExponent = false;
-    if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) {
-      negativeExponent = text[j] == u'-';
-      ++j;
-    }
-    const std::size_t exponentStart = j;
-    long long exponent = 0;
-    while (j < text.size() && IsAsciiDigit(text[j])) {
-      if (exponent < 1'000'000'000'000LL) exponent = exponent * 10 + (text[j] - u'0');
-      ++j;
-    }
-    if (j > exponentStart) {
-      form.Length = j;
-      form.DecimalPosition += negativeExponent ? -exponent : exponent;
-    }
-  }
-  return form;
-}
-
-// Reads a short plain decimal exactly: with at most 15 digits the mantissa is an exact double,
-// and so is 10^k for k <= 22, so one division gives the correctly rounded value.
-bool TryConvertShort(std::u16string_view digits, double& value) {
-  if (digits.size() > 16) return false;
-  std::uint64_t mantissa = 0;
-  std::size_t count = 0;
-  std::size_t fraction = 0;
-  bool seenPoint = false;
-  for (const char16_t c : digits) {
-    if (c == u'.') {
-      seenPoint = true;
-      continue;
-    }
-    if (!IsAsciiDigit(c)) return false;
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - u'0');
-    ++count;
-    if (seenPoint) ++fraction;
-  }
-  if (count > 15) return false;
-  value = ShortDecimalValue(mantissa, fraction);
-  return true;
-}
-
-// Reads digits with at most one "." and from 1 to 15 digits, the form of nearly every literal,
-// in one scan: IsPlainDecimal and TryConvertShort at once. Returns false for any other text.
-bool TryReadShortDecimal(std::u16string_view text, double& value) {
-  if (text.empty() || text.size() > 16) return false;
-  std::uint64_t mantissa = 0;
-  std::size_t point = text.size();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned>(text[i]) - u'0';
-    if (digit < 10) {
-      mantissa = mantissa * 10 + digit;
-    } else if (text[i] == u'.' && point == text.size()) {
-      point = i;
-    } else {
-      return false;
-    }
-  }
-  const std::size_t count = point == text.size() ? text.size() : text.size() - 1;
-  if (count == 0 || count > 15) return false;
-  const std::size_t fraction = point == text.size() ? 0 : text.size() - point - 1;
-  value = ShortDecimalValue(mantissa, fraction);
-  return true;
-}
-
-// Converts a scanned number form; the form is known to be well made.
-Converted<double> ConvertForm(std::u16string_view text, const NumberForm& form) {
-  std::size_t start = 0;
-  if (text[0] == u'+' || text[0] == u'-') start = 1;
-  const std::size_t length = form.Length - start;
-  if (double shortValue = 0; TryConvertShort(text.substr(start, length), shortValue)) {
-    return {form.Negative ? -shortValue : shortValue, ConversionStatus::Ok};
-  }
-  char small[128];
-  std::string large;
-  char* buffer = small;
-  if (length > sizeof small) {
-    large.resize(length);
-    buffer = large.data();
-  }
-  for (std::size_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(text[start + i]);
-  double value = 0;
-  const auto result = std::from_chars(buffer, buffer + length, value);
-  Converted<double> converted;
-  if (result.ec == std::errc::result_out_of_range) {
-    // Either beyond the double range or below the smallest subnormal.
-    if (!form.AllZero && form.DecimalPosition > 0) {
-      converted.Status = ConversionStatus::Overflow;
-      value = std::numeric_limits<double>::infinity();
-    } else {
-      value = 0;
-    }
-  }
-  converted.Value = form.Negative ? -value : value;
-  return converted;
-}
-
-
-// The nearest integer to y, ties to even, independent of the rounding mode.
-double RoundHalfEven(double y) {
-  const double lower = std::floor(y);
-  const double fraction = y - lower;
-  if (fraction > 0.5) return lower + 1;
-  if (fraction < 0.5) return lower;
-  return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
 // Reads the digits back as the nearest double, as from_chars would; Overflow beyond the double
 // range.
 Converted<double> ReadDigits(const DecimalDigits& d) {
@@ -529,24 +385,17 @@ Converted<double> ReadDigits(const DecimalDigits& d) {
   return {value, ConversionStatus::Ok};
 }
 
-// Returns true when text is digits with at most one "." and at least one digit, the form of
-// nearly every literal; such a text needs no general scan.
-bool IsPlainDecimal(std::u16string_view text) {
-  bool seenPoint = false;
-  bool seenDigit = false;
-  for (const char16_t c : text) {
-    if (IsAsciiDigit(c)) {
-      seenDigit = true;
-    } else if (c == u'.' && !seenPoint) {
-      seenPoint = true;
-    } else {
-      return false;
-    }
-  }
-  return seenDigit;
-}
-
 }  // namespace
+
+namespace detail {
+
+// 78913 / 2^18 is log10 2 less about 7.9e-7, so for the exponents of doubles the product falls
+// into the same integer interval as b * log10 2 (checked for every exponent of a double).
+int FloorLog10OfPowerOfTwo(int b) { return (b * 78913) >> 18; }
+
+void WriteEightDigits(char16_t* out, std::uint32_t n) { numbrel::WriteEightDigits(out, n); }
+
+}  // namespace detail
 
 std::u16string NumberToText(double x) {
   char16_t buffer[MaxNumberText];
@@ -571,47 +420,6 @@ Converted<double> RoundToTextDigits(double x) {
   Converted<double> converted = ReadDigits(Decompose(std::fabs(x)));
   if (x < 0) converted.Value = -converted.Value;
   return converted;
-}
-
-Converted<double> TextToNumber(std::u16string_view text) {
-  if (double value = 0; TryReadShortDecimal(text, value)) return {value, ConversionStatus::Ok};
-  const std::u16string_view body = TrimSpaces(text);
-  if (body.empty()) return {0, ConversionStatus::Failure};
-  const NumberForm form = ScanNumberForm(body);
-  if (form.Length == 0 || form.Length != body.size()) return {0, ConversionStatus::Failure};
-  return ConvertForm(body, form);
-}
-
-bool IsNumericText(std::u16string_view text) {
-  if (IsPlainDecimal(text)) return true;
-  const std::u16string_view body = TrimSpaces(text);
-  if (body.empty()) return false;
-  const NumberForm form = ScanNumberForm(body);
-  return form.Length != 0 && form.Length == body.size();
-}
-
-double LeadingNumber(std::u16string_view text) {
-  std::size_t first = 0;
-  while (first < text.size() && IsSpace(text[first])) ++first;
-  const std::u16string_view body = text.substr(first);
-  const NumberForm form = ScanNumberForm(body);
-  if (form.Length == 0) return 0;
-  const Converted<double> converted = ConvertForm(body, form);
-  return converted.Value;
-}
-
-Converted<std::int32_t> ToInt32(double x) {
-  if (std::isnan(x)) return {0, ConversionStatus::Overflow};
-  const double rounded = RoundHalfEven(x);
-  if (rounded < -2147483648.0 || rounded > 2147483647.0) return {0, ConversionStatus::Overflow};
-  return {static_cast<std::int32_t>(rounded), ConversionStatus::Ok};
-}
-
-double RoundDecimal(double x, int places) {
-  const double scale = PowersOfTen[static_cast<std::size_t>(places)];
-  const double scaled = x * scale;
-  if (!std::isfinite(scaled)) return x;
-  return RoundHalfEven(scaled) / scale;
 }
 
 }  // namespace numbrel

@@ -1,0 +1,81 @@
+#pragma once
+// Reading Numbers from their texts, independent of the locale.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/Converted.h"
+#include "engine/Rounding.h"
+
+namespace numbrel {
+
+/// What a scan of a run of digits with at most one "." found.
+struct DecimalRun {
+  std::size_t Length = 0;          ///< code units read: the digits and the point
+  std::size_t Digits = 0;
+  std::size_t FractionDigits = 0;  ///< digits after the point
+  std::uint64_t Mantissa = 0;      ///< the digits as one integer, exact up to 19 digits
+};
+
+/// The most digits whose literal ShortDecimalValue reads: every such mantissa and every power
+/// of ten divided by is an exact double.
+inline constexpr std::size_t MaxShortDigits = 15;
+
+/// Reads digits and at most one "." from first on; stops before any other character and
+/// before a second ".". The one scanner of plain decimals: the literal conversion, the quick
+/// lane and the one-pass rewrite all read with it, so that they agree to the bit.
+inline DecimalRun ScanDecimalRun(const char16_t* first, const char16_t* last) {
+  const auto size = static_cast<std::size_t>(last - first);
+  std::size_t point = size;  // size: no point yet
+  std::size_t i = 0;
+  std::uint64_t mantissa = 0;
+  for (; i < size; ++i) {
+    const unsigned digit = static_cast<unsigned>(first[i]) - u'0';
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+    } else if (first[i] == u'.' && point == size) {
+      point = i;
+    } else {
+      break;
+    }
+  }
+  const bool hasPoint = point != size;
+  return {i, hasPoint ? i - 1 : i, hasPoint ? i - point - 1 : 0, mantissa};
+}
+
+/// Returns true when run is a literal of 1 to MaxShortDigits digits.
+constexpr bool IsShortDecimal(const DecimalRun& run) { return run.Digits != 0 && run.Digits <= MaxShortDigits; }
+
+/// Returns the value of a short run (IsShortDecimal). Both operands of the division are exact,
+/// so its one rounding gives the correctly rounded value.
+inline double ShortDecimalValue(const DecimalRun& run) {
+  return static_cast<double>(run.Mantissa) / PowersOfTen[run.FractionDigits];
+}
+
+/// Reads text when it is a short plain decimal (digits with at most one "." and 1 to
+/// MaxShortDigits digits, the form of nearly every literal) into value; returns false, leaving
+/// value alone, for any other text.
+inline bool TryReadShortDecimal(std::u16string_view text, double& value) {
+  if (text.size() > MaxShortDigits + 1) return false;
+  const DecimalRun run = ScanDecimalRun(text.data(), text.data() + text.size());
+  if (run.Length != text.size() || !IsShortDecimal(run)) return false;
+  value = ShortDecimalValue(run);
+  return true;
+}
+
+/// Reads a number text: optional spaces, an optional sign, digits with at most one ".", at
+/// least one digit, an optional exponent ("E" or "e", optional sign, digits), optional spaces.
+/// Returns the nearest double; Overflow beyond the double range (the value is then the infinity
+/// of its sign), Failure for any other text.
+Converted<double> TextToNumber(std::u16string_view text);
+
+/// Returns true when TextToNumber accepts the form of text (whatever its magnitude).
+bool IsNumericText(std::u16string_view text);
+
+/// Returns the value of the longest prefix of text (after leading spaces) that has the number
+/// form, 0 when there is none. A prefix beyond the double range gives the infinity of its sign.
+/// Never fails.
+double LeadingNumber(std::u16string_view text);
+
+}  // namespace numbrel
