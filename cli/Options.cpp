@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cli/Encoding.h"
+#include "cli/ManualText.h"
 #include "cli/Text.h"
 #include "common/Unicode.h"
 #include "engine/SettingTable.h"
@@ -24,6 +25,7 @@ enum class OptionId {
   Caption,
   Encoding,
   Help,
+  Language,
   Version
 };
 
@@ -34,7 +36,7 @@ struct OptionEntry {
   bool TakesValue;
 };
 
-constexpr std::array<OptionEntry, 10> OptionTable = {{
+constexpr std::array<OptionEntry, 11> OptionTable = {{
     {OptionId::Expression, 'e', "expression", true},
     {OptionId::Jsonl, '\0', "jsonl", false},
     {OptionId::Vars, '\0', "vars", false},
@@ -44,6 +46,7 @@ constexpr std::array<OptionEntry, 10> OptionTable = {{
     {OptionId::Caption, '\0', "caption", true},
     {OptionId::Encoding, '\0', "encoding", true},
     {OptionId::Help, 'h', "help", false},
+    {OptionId::Language, '\0', "language", false},
     {OptionId::Version, 'V', "version", false},
 }};
 static_assert(OptionTable.size() == static_cast<std::size_t>(OptionId::Version) + 1,
@@ -120,6 +123,7 @@ std::string Store(Options& options, OptionId id, std::string_view value) {
     case OptionId::Caption: return StoreCaption(options, value);
     case OptionId::Encoding: return StoreEncoding(options, value);
     case OptionId::Help: options.Help = true; return "";
+    case OptionId::Language: options.Language = true; return "";
     case OptionId::Version: options.Version = true; return "";
   }
   return "unknown option";
@@ -191,7 +195,7 @@ class ArgumentParser {
 
 // Returns what is wrong with a combination of modes, or the empty text.
 std::string CheckModes(const Options& options) {
-  if (options.Help || options.Version) return "";
+  if (options.Help || options.Version || options.Language) return "";
   if (!options.Expressions.empty() && !options.Files.empty()) {
     return "-e cannot be combined with FILE arguments";
   }
@@ -222,40 +226,15 @@ void ApplySettings(const Options& options, EngineState& engine) {
   }
 }
 
-std::string HelpText() {
-  return R"(Usage: numbrel [OPTION]... [FILE]...
-       numbrel [OPTION]... -e EXPR [-e EXPR]...
-       numbrel [OPTION]... --jsonl
-
-Evaluates sheets of expression lines with one engine whose variables carry from line to line.
-Each line is written back as the engine left it, followed by twelve spaces, "'结果为:" and its
-result, so that the output is valid input for the next run. Blank lines stay blank; lines of
-tabs only and lines that held only an earlier result vanish. Input is UTF-8, a line ends at LF.
-Without FILE the sheet is standard input; when that is a terminal, an interactive session
-starts instead (type :help there). A FILE of - is standard input.
-
-Modes:
-  -e, --expression=EXPR   evaluate EXPR and print only its result; may be repeated
-      --jsonl             answer JSON requests on standard input, one object per line
-      --vars              print the variable listing after the sheet or the results
-
-Settings (defaults are those of a newly placed control):
-  -a, --approximate-bit=N round every operator and function result to N decimal places;
-                          only 0 to 22 switch rounding on (default -1)
-      --error-show=on|off write the message of each evaluation's first error to standard
-                          error, caption first (default on)
-  -q, --quiet             the same as --error-show=off
-      --caption=TEXT      the caption of that message (default "[云舟表达式求值控件]发现错误：(";
-                          a blank TEXT gives "云舟表达式求值控件发现错误：(")
-
-  -h, --help              show this help and exit
-  -V, --version           show the version and exit
-
-Exit status: 0 when every line evaluated without error; 1 when any result was "Error" or a
-blank line was refused; 2 for usage errors and for input that cannot be read, holds a NUL byte
-or is not valid UTF-8 (the run stops at that line; what was written before it stays).
-)";
+std::vector<OptionSpelling> AcceptedOptions() {
+  std::vector<OptionSpelling> spellings;
+  for (const OptionEntry& entry : OptionTable) {
+    spellings.push_back({entry.Short, entry.Long, entry.TakesValue});
+  }
+  return spellings;
 }
+
+std::string HelpText() { return std::string(manual::HelpText()); }
 
 std::string VersionText() { return "numbrel " NUMBREL_VERSION "\n"; }
 

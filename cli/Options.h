@@ -23,6 +23,7 @@ struct Options {
   bool Jsonl = false;
   bool ShowVars = false;
   bool Help = false;
+  bool Language = false;
   bool Version = false;
   std::optional<std::int32_t> ApproximateBit;
   std::optional<bool> ErrorShowEnabled;
@@ -42,6 +43,17 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 /// Stores the settings that options sets in engine.
 void ApplySettings(const Options& options, EngineState& engine);
+
+/// One spelling of an option the parser accepts: its short letter ('\0' when it has none), its
+/// long name without "--", and whether it takes a value.
+struct OptionSpelling {
+  char Short;
+  std::string_view Long;
+  bool TakesValue;
+};
+
+/// Returns every option the parser accepts, in the order of its table.
+std::vector<OptionSpelling> AcceptedOptions();
 
 /// Returns the text of --help.
 std::string HelpText();

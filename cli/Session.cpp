@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/ManualText.h"
 #include "cli/Text.h"
 #include "common/AsciiText.h"
 #include "common/Unicode.h"
@@ -54,6 +55,8 @@ bool Session::RunCommand(std::string_view name, std::string_view argument) {
     Set(argument);
   } else if (name == "help" || name == "h" || name == "?") {
     out_.Write(SessionHelp());
+  } else if (name == "functions") {
+    out_.Write(manual::FunctionListText());
   } else {
     out_.WriteLine("unknown command :" + std::string(name) + " (type :help)");
   }
@@ -95,20 +98,6 @@ void Session::ShowSettings() {
   }
 }
 
-std::string_view SessionHelp() {
-  return R"(Type an expression to see its result; variables carry from line to line.
-Commands:
-  :vars                    the variable listing
-  :get NAME                the value of one variable (in any letter case)
-  :clear                   empty the variable table
-  :set                     show the three settings
-  :set approximate-bit N   round every operation to N places (0 to 22; others switch it off)
-  :set error-show on|off   show the message of an evaluation's first error
-  :set caption TEXT        the caption of that message (blank: the built-in replacement)
-  :help                    this text
-  :quit                    end the session (also :q, :exit, or Ctrl-D)
-The property names (ApproximateBit, ErrorShowEnabled, ErrorWindowCaption) work with :set too.
-)";
-}
+std::string_view SessionHelp() { return manual::SessionText(); }
 
 }  // namespace numbrel::cli

@@ -12,6 +12,7 @@
 
 #include "cli/Encoding.h"
 #include "cli/Interactive.h"
+#include "cli/ManualText.h"
 #include "cli/Modes.h"
 #include "cli/Options.h"
 #include "cli/Presenters.h"
@@ -63,8 +64,10 @@ int RunMain(int argc, char** argv) {
     return static_cast<int>(ExitStatus::Failure);
   }
   const numbrel::cli::Options& options = parsed.Values;
-  if (options.Help || options.Version) {
-    results.Write(options.Help ? numbrel::cli::HelpText() : numbrel::cli::VersionText());
+  if (options.Help || options.Version || options.Language) {
+    results.Write(options.Help       ? numbrel::cli::HelpText()
+                  : options.Language ? std::string(numbrel::cli::manual::LanguageText())
+                                     : numbrel::cli::VersionText());
     return static_cast<int>(numbrel::cli::FinishRun(ExitStatus::Success, streams));
   }
   if (!options.Encoding.empty()) results.SetEncoder(&encoder.emplace(options.Encoding));

@@ -1,6 +1,7 @@
 # Debian packages (cpack -G DEB in the build folder), one per install component, split as Debian
-# splits a library with its tools: numbrel, libnumbrel-dev, numbrel-demo, python3-numbrel,
-# numbrel-doc. dpkg-shlibdeps works out what each needs from the system.
+# splits a library with its tools: numbrel, libnumbrel-dev, numbrel-demo, python3-numbrel. The
+# HTML manual stays in numbrel, since the control opens it as its product page. dpkg-shlibdeps
+# works out what each needs from the system.
 
 set(CPACK_PACKAGE_NAME numbrel)
 set(CPACK_PACKAGE_VENDOR "Numbrel")
@@ -13,7 +14,7 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 # A package for each component that has files in this configuration (no demo without Qt).
 get_cmake_property(numbrel_install_components COMPONENTS)
 set(CPACK_COMPONENTS_ALL)
-foreach(component IN ITEMS runtime dev demo python doc)
+foreach(component IN ITEMS runtime dev demo python)
   if(component IN_LIST numbrel_install_components)
     list(APPEND CPACK_COMPONENTS_ALL ${component})
   endif()
@@ -45,13 +46,9 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-numbrel)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
 set(CPACK_COMPONENT_PYTHON_DESCRIPTION "Expression evaluator: the Python module numbrel")
-set(CPACK_DEBIAN_DOC_PACKAGE_NAME numbrel-doc)
-set(CPACK_DEBIAN_DOC_PACKAGE_SECTION doc)
-set(CPACK_DEBIAN_DOC_PACKAGE_ARCHITECTURE all)
-set(CPACK_COMPONENT_DOC_DESCRIPTION "Expression evaluator: the HTML manual")
 
 # Every other package builds on the runtime of exactly this build.
-foreach(component IN ITEMS DEV DEMO PYTHON DOC)
+foreach(component IN ITEMS DEV DEMO PYTHON)
   set(CPACK_DEBIAN_${component}_PACKAGE_DEPENDS "numbrel (= ${numbrel_deb_version})")
 endforeach()
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "numbrel (= ${numbrel_deb_version}), python3")

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "cli/Session.h"
+#include "common/Unicode.h"
+#include "engine/Lexical.h"
 #include "functions/Functions.h"
 
 namespace numbrel::cli {
@@ -38,6 +40,17 @@ class SessionTest : public ::testing::Test {
   Output out_;
   Session session_{engine_, out_};
 };
+
+TEST_F(SessionTest, FunctionsListsEveryFunctionWithItsAliasesAndHelpPointsToTheReference) {
+  const std::string listed = "\n" + Type(":functions");
+  for (const std::u16string_view name : FunctionNames) {
+    EXPECT_NE(listed.find("\n  " + ToUtf8(name) + "("), std::string::npos) << ToUtf8(name);
+  }
+  for (const std::u16string_view alias : FunctionAliases) {
+    EXPECT_NE(listed.find(" " + ToUtf8(alias)), std::string::npos) << ToUtf8(alias);
+  }
+  EXPECT_NE(Type(":help").find("numbrel --language"), std::string::npos);
+}
 
 TEST_F(SessionTest, EvaluatesLinesAndRunsCommands) {
   const std::pair<std::string_view, std::string_view> steps[] = {

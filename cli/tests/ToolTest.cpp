@@ -12,6 +12,10 @@
 #include <sstream>
 #include <string>
 
+#include "common/Unicode.h"
+#include "engine/EvalError.h"
+#include "engine/Lexical.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,6 +251,20 @@ TEST_F(ToolTest, HelpAndVersion) {
   const RunResult help = Run("-h");
   EXPECT_EQ(help.Out.rfind("Usage: numbrel [OPTION]... [FILE]...\n", 0), 0u);
   EXPECT_EQ(help.Status, 0);
+}
+
+TEST_F(ToolTest, LanguagePrintsTheReferenceWithEveryFunctionAndErrorMessage) {
+  const RunResult language = Run("--language");
+  EXPECT_EQ(language.Status, 0);
+  EXPECT_EQ(language.Err, "");
+  for (const std::u16string_view name : numbrel::FunctionNames) {
+    EXPECT_NE(language.Out.find("  " + numbrel::ToUtf8(name) + "("), std::string::npos)
+        << numbrel::ToUtf8(name);
+  }
+  for (const std::u16string_view message : numbrel::EvalErrorMessages) {
+    EXPECT_NE(language.Out.find('"' + numbrel::ToUtf8(message) + '"'), std::string::npos)
+        << numbrel::ToUtf8(message);
+  }
 }
 
 TEST_F(ToolTest, FilesThatCannotBeOpenedStopTheRunBeforeAnyOutput) {
