@@ -57,10 +57,11 @@ bool HoldsWordOperator(std::u16string_view t) {
 
 // One pass over the line. The output is written at write_ into out_, which is kept larger than
 // what is written; it is cut to its length at the end. Each token of the output is recorded as
-// it is written: every item stands between delimiters, so items and delimiters are its tokens.
+// it is written (every item stands between delimiters, so items and delimiters are its tokens)
+// into tokens_, or, without tokens_, into one scratch record that nothing reads.
 class DirectRewriter {
  public:
-  DirectRewriter(std::u16string_view text, std::u16string& out, TokenList& tokens)
+  DirectRewriter(std::u16string_view text, std::u16string& out, TokenList* tokens)
       : text_(text), out_(out), tokens_(tokens) {}
 
   bool Run();
@@ -101,7 +102,8 @@ class DirectRewriter {
   // The room for the tokens is reserved at the start: no character of the line gives more than
   // three tokens ("1e5" gives seven), and the sign at the start one more.
   Token& AddToken(TokenType type, std::size_t begin, std::size_t length) {
-    Token& token = *nextToken_++;
+    Token& token = *nextToken_;
+    nextToken_ += tokenStep_;
     token.Type = type;
     token.Delim = numbrel::Delimiter::None;
     token.HasShortValue = false;
@@ -116,8 +118,10 @@ class DirectRewriter {
 
   std::u16string_view text_;
   std::u16string& out_;
-  TokenList& tokens_;
-  Token* nextToken_ = nullptr;
+  TokenList* const tokens_;
+  Token scratch_;
+  Token* nextToken_ = &scratch_;
+  std::size_t tokenStep_ = 0;     // 1 when the tokens are kept
   std::size_t write_ = 0;
   std::size_t i_ = 0;
   char16_t previous_ = u'(';      // the last character written, "(" at the start
@@ -133,8 +137,12 @@ void DirectRewriter::Grow(std::size_t count) {
 
 bool DirectRewriter::Run() {
   out_.resize(text_.size() + 32);
-  if (tokens_.Room.size() < 3 * text_.size() + 16) tokens_.Room.resize(3 * text_.size() + 16);
-  nextToken_ = tokens_.Room.data();
+  if (tokens_ != nullptr) {
+    std::vector<Token>& room = tokens_->Room;
+    if (room.size() < 3 * text_.size() + 16) room.resize(3 * text_.size() + 16);
+    nextToken_ = room.data();
+    tokenStep_ = 1;
+  }
   while (i_ < text_.size()) {
     const char16_t c = text_[i_];
     bool ok = true;
@@ -150,7 +158,8 @@ bool DirectRewriter::Run() {
   }
   if (balance_ != 0 || write_ == 0) return false;
   out_.resize(write_);
-  tokens_.Count = static_cast<std::size_t>(nextToken_ - tokens_.Room.data());
+  if (tokens_ == nullptr) return true;
+  tokens_->Count = static_cast<std::size_t>(nextToken_ - tokens_->Room.data());
   if (mayJoin_) JoinDoubleDelimiters();
   return true;
 }
@@ -203,10 +212,11 @@ void DirectRewriter::AddReplacement(std::u16string_view replacement) {
 // the text follows them, as the tokenizer reads them; left to right, each joins at most once.
 void DirectRewriter::JoinDoubleDelimiters() {
   std::size_t write = 0;
-  std::vector<Token>& tokens = tokens_.Room;
-  for (std::size_t read = 0; read < tokens_.Count; ++read) {
+  std::vector<Token>& tokens = tokens_->Room;
+  const std::size_t count = tokens_->Count;
+  for (std::size_t read = 0; read < count; ++read) {
     Token token = tokens[read];
-    if (token.Type == TokenType::Delimiter && read + 1 < tokens_.Count &&
+    if (token.Type == TokenType::Delimiter && read + 1 < count &&
         tokens[read + 1].Type == TokenType::Delimiter && write_ - token.Begin >= 3) {
       const Delimiter pair = DoubleDelimiter(out_[token.Begin], out_[token.Begin + 1]);
       if (pair != Delimiter::None) {
@@ -217,7 +227,7 @@ void DirectRewriter::JoinDoubleDelimiters() {
     }
     tokens[write++] = token;
   }
-  tokens_.Count = write;
+  tokens_->Count = write;
 }
 
 bool DirectRewriter::DelimiterItem(char16_t c) {
@@ -329,12 +339,11 @@ bool DirectRewriter::ScientificLiteral(std::size_t begin, const DecimalRun& mant
 }  // namespace
 
 bool TryRewriteDirectly(std::u16string_view text, std::u16string& out, TokenList& tokens) {
-  return DirectRewriter(text, out, tokens).Run();
+  return DirectRewriter(text, out, &tokens).Run();
 }
 
 bool TryRewriteDirectly(std::u16string_view text, std::u16string& out) {
-  TokenList tokens;
-  return TryRewriteDirectly(text, out, tokens);
+  return DirectRewriter(text, out, nullptr).Run();
 }
 
 }  // namespace numbrel

@@ -1,6 +1,7 @@
 #pragma once
 // The rewriting of a plain expression line in a single pass.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ namespace numbrel {
 /// with the canonical text in out (which RewriteExpression would return), or false, with out
 /// unspecified, when the line needs the full rewriting. Raises no error.
 bool TryRewriteDirectly(std::u16string_view text, std::u16string& out);
+
+/// The longest text that EngineState cuts into tokens in advance. The tokens take several
+/// times the room of the text; a longer line is read by the tokenizer from its canonical text,
+/// in room that does not grow with the line.
+inline constexpr std::size_t MaxCutLength = 4096;
 
 /// The same, also cutting the canonical text into the tokens the tokenizer would read from it,
 /// for Tokenizer::SwapTokens; tokens' room is reused.

@@ -128,10 +128,12 @@ void EngineState::Evaluate(std::u16string_view head, std::u16string& result) {
     Classify(value, result);
     return;
   }
-  if (TryRewriteDirectly(head, impl.Rewritten, impl.Cut)) {
+  if (head.size() <= MaxCutLength && TryRewriteDirectly(head, impl.Rewritten, impl.Cut)) {
     impl.Tokens.SwapTokens(impl.Rewritten, impl.Cut);
   } else {
-    impl.Rewritten = RewriteExpressionInFull(head, impl);
+    if (head.size() <= MaxCutLength || !TryRewriteDirectly(head, impl.Rewritten)) {
+      impl.Rewritten = RewriteExpressionInFull(head, impl);
+    }
     impl.Tokens.Swap(impl.Rewritten);
   }
   if (errorCaptured_) {

@@ -11,6 +11,7 @@
 
 #include "common/Unicode.h"
 #include "engine/Conversions.h"
+#include "engine/DirectRewrite.h"
 #include "engine/EngineState.h"
 #include "engine/PlainArithmetic.h"
 #include "engine/reference/Comparison.h"
@@ -232,6 +233,31 @@ TEST(FrontEndTest, AgreesWithTheReferenceOnPlainArithmetic) {
   }
   // Most generated lines are well formed; the lane must take them, or this test shows little.
   EXPECT_GT(taken, lines / 2);
+}
+
+// Lines about as long as the longest cut into tokens in advance, on both sides of that bound:
+// plain ones, which the one-pass rewrite takes, and joins of random lines.
+TEST(FrontEndTest, AgreesWithTheReferenceAroundTheLongestLineCutInAdvance) {
+  const std::u16string_view fragments[] = {u"x=x+1.5e-3*(y-2)^2", u"sin(x)/-(2)+1e2,3", u"x<=y==(x<>2)"};
+  std::mt19937 random(20261225);
+  LineMaker maker(random);
+  for (const std::int32_t setting : {-1, 3}) {
+    Pair pair(setting);
+    for (const std::size_t length : {MaxCutLength - 1, MaxCutLength, MaxCutLength + 1, 3 * MaxCutLength}) {
+      for (const std::u16string_view fragment : fragments) {
+        std::u16string line(fragment);
+        while (line.size() + fragment.size() + 1 <= length) line.append(u"+").append(fragment);
+        line.resize(length, u' ');
+        SCOPED_TRACE("fragment \"" + ToUtf8(fragment) + "\", " + std::to_string(length) + " characters");
+        ASSERT_EQ(pair.Evaluate(line), "");
+        ASSERT_EQ(pair.ReadVariables(), "");
+      }
+      std::u16string joined = maker.Line();
+      while (joined.size() < length) joined.append(u"+").append(maker.Line());
+      SCOPED_TRACE("\"" + ToUtf8(joined) + "\"");
+      ASSERT_EQ(pair.Evaluate(joined), "");
+    }
+  }
 }
 
 // Lines that each fast way of the front end takes, next to the ones it must leave alone.
