@@ -270,6 +270,15 @@ bool DirectRewriter::NameItem() {
   if (!hasLetter || digitBeforeE || !EndsItem(next)) return false;
   const std::u16string_view t(name, end - begin);
   const char16_t following = CharAt(next);
+  if (IsOneLetterVariable(t)) {
+    // The most frequent name, which no lookup can find.
+    if (following == u'(' || lastDelimiter_ == u')') return false;
+    AddName(write_, 1, std::nullopt);
+    ++write_;
+    previous_ = lastNonSpace_ = t[0];
+    i_ = next;
+    return true;
+  }
   if (t == u"inf" || t == u"eps") return false;
   if (following == u'=' && IsConstantName(t)) return false;
   const std::optional<FunctionId> function = LookupFunction(t);

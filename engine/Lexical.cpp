@@ -114,6 +114,22 @@ constexpr ReplacementNameBuckets BuildReplacementBuckets() {
 constexpr ReplacementNameBuckets ReplacementBuckets = BuildReplacementBuckets();
 static_assert(ReplacementBuckets.Fits, "replaced names begin with a letter, eight at most each");
 
+// What IsOneLetterVariable relies on: only "e" among the special names has one letter.
+constexpr bool HasOneLetterOtherThanE(std::u16string_view name) { return name.size() == 1 && name != u"e"; }
+
+constexpr bool OnlyEHasOneLetter() {
+  const auto anyOneLetter = [](const auto& names, auto nameOf) {
+    return std::any_of(names.begin(), names.end(), [&](const auto& entry) { return HasOneLetterOtherThanE(nameOf(entry)); });
+  };
+  const auto itself = [](std::u16string_view name) { return name; };
+  return !anyOneLetter(FunctionNames, itself) && !anyOneLetter(FunctionAliases, itself) &&
+         !anyOneLetter(WordOperators, [](const WordOperator& entry) { return entry.Word; }) &&
+         !anyOneLetter(NameReplacements, [](const NameReplacement& entry) { return entry.Name; });
+}
+
+static_assert(OnlyEHasOneLetter(), "a one-letter name other than e is always a variable");
+static_assert(!IsOneLetterVariable(u"e") && IsOneLetterVariable(u"x") && !IsOneLetterVariable(u"_"));
+
 }  // namespace
 
 char16_t WordOperatorSymbol(std::u16string_view run) {

@@ -156,6 +156,12 @@ constexpr bool IsConstantName(std::u16string_view name) {
          name == u"eps";
 }
 
+/// Returns true when name is one letter other than "e": a variable whatever follows it, since no
+/// constant but "e", no function, alias, word operator or replaced name has a single letter.
+constexpr bool IsOneLetterVariable(std::u16string_view name) {
+  return name.size() == 1 && name[0] != u'e' && IsNameStart(name[0]) && name[0] != u'_';
+}
+
 /// Returns the symbol of the word operator ("and", "xor", "eqv", "mod", "div", "or") that run
 /// is, or 0 for any other text.
 char16_t WordOperatorSymbol(std::u16string_view run);
