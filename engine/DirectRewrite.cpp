@@ -58,7 +58,8 @@ bool HoldsWordOperator(std::u16string_view t) {
 // One pass over the line. The output is written at write_ into out_, which is kept larger than
 // what is written; it is cut to its length at the end. Each token of the output is recorded as
 // it is written (every item stands between delimiters, so items and delimiters are its tokens)
-// into tokens_, or, without tokens_, into one scratch record that nothing reads.
+// into tokens_ when Cuts, else into one scratch record that nothing reads.
+template <bool Cuts>
 class DirectRewriter {
  public:
   DirectRewriter(std::u16string_view text, std::u16string& out, TokenList* tokens)
@@ -103,7 +104,7 @@ class DirectRewriter {
   // three tokens ("1e5" gives seven), and the sign at the start one more.
   Token& AddToken(TokenType type, std::size_t begin, std::size_t length) {
     Token& token = *nextToken_;
-    nextToken_ += tokenStep_;
+    if constexpr (Cuts) ++nextToken_;
     token.Type = type;
     token.Delim = numbrel::Delimiter::None;
     token.HasShortValue = false;
@@ -121,7 +122,6 @@ class DirectRewriter {
   TokenList* const tokens_;
   Token scratch_;
   Token* nextToken_ = &scratch_;
-  std::size_t tokenStep_ = 0;     // 1 when the tokens are kept
   std::size_t write_ = 0;
   std::size_t i_ = 0;
   char16_t previous_ = u'(';      // the last character written, "(" at the start
@@ -131,17 +131,18 @@ class DirectRewriter {
   bool mayJoin_ = false;          // two delimiters that may form one were written side by side
 };
 
-void DirectRewriter::Grow(std::size_t count) {
+template <bool Cuts>
+void DirectRewriter<Cuts>::Grow(std::size_t count) {
   out_.resize(out_.size() + out_.size() / 4 + count + 64);
 }
 
-bool DirectRewriter::Run() {
+template <bool Cuts>
+bool DirectRewriter<Cuts>::Run() {
   out_.resize(text_.size() + 32);
-  if (tokens_ != nullptr) {
+  if constexpr (Cuts) {
     std::vector<Token>& room = tokens_->Room;
     if (room.size() < 3 * text_.size() + 16) room.resize(3 * text_.size() + 16);
     nextToken_ = room.data();
-    tokenStep_ = 1;
   }
   while (i_ < text_.size()) {
     const char16_t c = text_[i_];
@@ -158,18 +159,21 @@ bool DirectRewriter::Run() {
   }
   if (balance_ != 0 || write_ == 0) return false;
   out_.resize(write_);
-  if (tokens_ == nullptr) return true;
-  tokens_->Count = static_cast<std::size_t>(nextToken_ - tokens_->Room.data());
-  if (mayJoin_) JoinDoubleDelimiters();
+  if constexpr (Cuts) {
+    tokens_->Count = static_cast<std::size_t>(nextToken_ - tokens_->Room.data());
+    if (mayJoin_) JoinDoubleDelimiters();
+  }
   return true;
 }
 
-void DirectRewriter::PutImpliedZero() {
+template <bool Cuts>
+void DirectRewriter<Cuts>::PutImpliedZero() {
   AddNumber(write_, DecimalRun{1, 1, 0, 0});
   out_[write_++] = u'0';
 }
 
-void DirectRewriter::AddNumber(std::size_t begin, const DecimalRun& run) {
+template <bool Cuts>
+void DirectRewriter<Cuts>::AddNumber(std::size_t begin, const DecimalRun& run) {
   Token& token = AddToken(TokenType::Number, begin, run.Length);
   if (IsShortDecimal(run)) {
     token.HasShortValue = true;
@@ -178,14 +182,16 @@ void DirectRewriter::AddNumber(std::size_t begin, const DecimalRun& run) {
 }
 
 // A name is the function it names, or a variable, resolved when it is read.
-void DirectRewriter::AddName(std::size_t begin, std::size_t length, std::optional<FunctionId> function) {
+template <bool Cuts>
+void DirectRewriter<Cuts>::AddName(std::size_t begin, std::size_t length, std::optional<FunctionId> function) {
   Token& token = AddToken(function ? TokenType::Function : TokenType::Variable, begin, length);
   if (function) token.Function = *function;
 }
 
 // Writes a text of names, numbers and delimiters (a replacement, the parts of a scientific
 // literal) as its tokens.
-void DirectRewriter::AddReplacement(std::u16string_view replacement) {
+template <bool Cuts>
+void DirectRewriter<Cuts>::AddReplacement(std::u16string_view replacement) {
   std::size_t k = 0;
   while (k < replacement.size()) {
     const char16_t c = replacement[k];
@@ -210,7 +216,8 @@ void DirectRewriter::AddReplacement(std::u16string_view replacement) {
 
 // Two delimiters side by side are the one delimiter they form when at least one character of
 // the text follows them, as the tokenizer reads them; left to right, each joins at most once.
-void DirectRewriter::JoinDoubleDelimiters() {
+template <bool Cuts>
+void DirectRewriter<Cuts>::JoinDoubleDelimiters() {
   std::size_t write = 0;
   std::vector<Token>& tokens = tokens_->Room;
   const std::size_t count = tokens_->Count;
@@ -230,7 +237,8 @@ void DirectRewriter::JoinDoubleDelimiters() {
   tokens_->Count = write;
 }
 
-bool DirectRewriter::DelimiterItem(char16_t c) {
+template <bool Cuts>
+bool DirectRewriter<Cuts>::DelimiterItem(char16_t c) {
   if (c == u'(') {
     if (lastNonSpace_ == u')') return false;  // juxtaposed groups
     ++balance_;
@@ -245,13 +253,15 @@ bool DirectRewriter::DelimiterItem(char16_t c) {
   return true;
 }
 
-inline bool DirectRewriter::EndsItem(std::size_t& i) const {
+template <bool Cuts>
+inline bool DirectRewriter<Cuts>::EndsItem(std::size_t& i) const {
   while (i < text_.size() && text_[i] == u' ') ++i;
   return i == text_.size() || KindOf(text_[i]) == Kind::Delimiter;
 }
 
 // A name: letters, digits and "_" from a letter or "_" on, then spaces at most.
-bool DirectRewriter::NameItem() {
+template <bool Cuts>
+bool DirectRewriter<Cuts>::NameItem() {
   const std::size_t begin = i_;
   std::size_t end = begin;
   bool hasLetter = false;
@@ -298,7 +308,8 @@ bool DirectRewriter::NameItem() {
 }
 
 // A number: digits with at most one ".", or a scientific literal, then spaces at most.
-bool DirectRewriter::NumberItem() {
+template <bool Cuts>
+bool DirectRewriter<Cuts>::NumberItem() {
   const std::size_t begin = i_;
   const DecimalRun run = ScanDecimalRun(text_.data() + begin, text_.data() + text_.size());
   const std::size_t end = begin + run.Length;
@@ -316,7 +327,8 @@ bool DirectRewriter::NumberItem() {
 }
 
 // mantissa "e" [sign] digits becomes mantissa "*(10^" [sign] digits ")".
-bool DirectRewriter::ScientificLiteral(std::size_t begin, const DecimalRun& mantissa) {
+template <bool Cuts>
+bool DirectRewriter<Cuts>::ScientificLiteral(std::size_t begin, const DecimalRun& mantissa) {
   const std::size_t mantissaEnd = begin + mantissa.Length;
   std::size_t end = mantissaEnd + 1;
   const char16_t first = CharAt(end);
@@ -348,11 +360,11 @@ bool DirectRewriter::ScientificLiteral(std::size_t begin, const DecimalRun& mant
 }  // namespace
 
 bool TryRewriteDirectly(std::u16string_view text, std::u16string& out, TokenList& tokens) {
-  return DirectRewriter(text, out, &tokens).Run();
+  return DirectRewriter<true>(text, out, &tokens).Run();
 }
 
 bool TryRewriteDirectly(std::u16string_view text, std::u16string& out) {
-  return DirectRewriter(text, out, nullptr).Run();
+  return DirectRewriter<false>(text, out, nullptr).Run();
 }
 
 }  // namespace numbrel
