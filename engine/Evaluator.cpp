@@ -57,7 +57,7 @@ double Evaluator::Evaluate() {
 void Evaluator::EvalComma(double& slot) {
   EvalAssignment(slot);
   if (abandoned_) return;
-  if (context_.Tokens.CurrentDelimiter() != Delimiter::Comma) {
+  if (tokens_.CurrentDelimiter() != Delimiter::Comma) {
     // A single item, the most frequent list by far.
     context_.Arguments.Assign(&slot, &slot + 1);
     context_.HasArgumentList = true;
@@ -67,9 +67,9 @@ void Evaluator::EvalComma(double& slot) {
   const std::size_t first = items.size();
   items.push_back(slot);
   double right = 0;
-  while (context_.Tokens.CurrentDelimiter() == Delimiter::Comma) {
+  while (tokens_.CurrentDelimiter() == Delimiter::Comma) {
     double left = slot;
-    context_.Tokens.NextToken();
+    tokens_.NextToken();
     EvalAssignment(right);
     if (abandoned_) return;
     ApplyBinaryOperator(Delimiter::Comma, left, right);
@@ -83,7 +83,7 @@ void Evaluator::EvalComma(double& slot) {
 
 // assignment := variable "=" logical | logical
 void Evaluator::EvalAssignment(double& slot) {
-  Tokenizer& tokens = context_.Tokens;
+  Tokenizer& tokens = tokens_;
   if (tokens.CurrentTokenType() == TokenType::Variable) {
     const std::u16string_view name = tokens.CurrentToken();
     const std::size_t index = tokens.CurrentVariable();
@@ -105,7 +105,7 @@ void Evaluator::EvalAssignment(double& slot) {
 // call  := primary [ function primary ]
 // Read only where EvalBinary reads an operand, and inlined there.
 inline void Evaluator::EvalUnary(double& slot) {
-  Tokenizer& tokens = context_.Tokens;
+  Tokenizer& tokens = tokens_;
   bool negate = false;
   while (tokens.CurrentDelimiter() == Delimiter::Minus || tokens.CurrentDelimiter() == Delimiter::Plus) {
     if (tokens.CurrentDelimiter() == Delimiter::Minus) negate = !negate;
@@ -133,7 +133,7 @@ void Evaluator::EvalBinary(double& slot, int lowest) {
   double right = 0;
   int rightLevel = NoLevel;
   while (!abandoned_) {
-    const Delimiter op = context_.Tokens.CurrentDelimiter();
+    const Delimiter op = tokens_.CurrentDelimiter();
     const int level = LevelOf(op);
     if (level < lowest) return;
     if (level != rightLevel) {
@@ -141,7 +141,7 @@ void Evaluator::EvalBinary(double& slot, int lowest) {
       rightLevel = level;
     }
     double left = slot;
-    context_.Tokens.NextToken();
+    tokens_.NextToken();
     EvalBinary(right, level + 1);
     if (abandoned_) return;
     ApplyBinaryOperator(op, left, right);
@@ -152,7 +152,7 @@ void Evaluator::EvalBinary(double& slot, int lowest) {
 // primary := "(" comma ")" | operand
 // operand := number | variable
 void Evaluator::EvalPrimary(double& slot) {
-  Tokenizer& tokens = context_.Tokens;
+  Tokenizer& tokens = tokens_;
   switch (tokens.CurrentTokenType()) {
     case TokenType::Number:
       // Nearly every literal is short; the general reader takes the rest.
@@ -179,7 +179,7 @@ void Evaluator::EvalPrimary(double& slot) {
 }
 
 void Evaluator::EvalGroup(double& slot) {
-  Tokenizer& tokens = context_.Tokens;
+  Tokenizer& tokens = tokens_;
   if (depth_ == MaxGroupDepth) {
     // Too deep to evaluate: give up on the whole expression at once.
     Raise(EvalErrorCode::Overflow);
@@ -202,18 +202,18 @@ void Evaluator::EvalGroup(double& slot) {
 
 // A literal beyond the short ones: out of range it is code 6, and slot keeps its value.
 void Evaluator::ReadLiteral(double& slot) {
-  const Converted<double> number = TextToNumber(context_.Tokens.CurrentToken());
+  const Converted<double> number = TextToNumber(tokens_.CurrentToken());
   if (!number.Ok()) {
     Raise(number.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow : EvalErrorCode::Unknown);
     return;
   }
   slot = number.Value;
-  context_.Tokens.NextToken();
+  tokens_.NextToken();
 }
 
 void Evaluator::ApplyBinaryOperator(Delimiter op, double& left, double right) {
   if (!Operate(op, left, right)) return;
-  if (IsRoundingOn(context_.ApproximateBit)) left = RoundDecimal(left, context_.ApproximateBit);
+  if (IsRoundingOn(approximateBit_)) left = RoundDecimal(left, approximateBit_);
 }
 
 // Returns false when the operation failed with code 6 or 9, which skips the rounding.

@@ -30,7 +30,8 @@ struct EvaluationContext {
 
 class Evaluator {
  public:
-  explicit Evaluator(EvaluationContext& context) : context_(context) {}
+  explicit Evaluator(EvaluationContext& context)
+      : context_(context), tokens_(context.Tokens), approximateBit_(context.ApproximateBit) {}
 
   /// Evaluates the whole expression, starting at the current token, and returns its value.
   double Evaluate();
@@ -55,6 +56,9 @@ class Evaluator {
   void Raise(EvalErrorCode code) { context_.Errors.RaiseEvalError(code); }
 
   EvaluationContext& context_;
+  // Read for every token and every operator: kept here, one step closer than context_.
+  Tokenizer& tokens_;
+  const std::int32_t approximateBit_;
   int depth_ = 0;
   bool abandoned_ = false;
 };
