@@ -23,8 +23,10 @@ namespace {
 constexpr int NoLevel = 0;
 constexpr int LogicalLevel = 1;
 
-constexpr std::array<std::int8_t, 22> BuildLevels() {
-  std::array<std::int8_t, 22> levels{};
+constexpr std::size_t DelimiterCount = static_cast<std::size_t>(Delimiter::Eqv) + 1;  // the last one
+
+constexpr std::array<std::int8_t, DelimiterCount> BuildLevels() {
+  std::array<std::int8_t, DelimiterCount> levels{};
   const auto set = [&levels](std::initializer_list<Delimiter> ops, std::int8_t level) {
     for (const Delimiter op : ops) levels[static_cast<std::size_t>(op)] = level;
   };
@@ -37,8 +39,7 @@ constexpr std::array<std::int8_t, 22> BuildLevels() {
   return levels;
 }
 
-constexpr std::array<std::int8_t, 22> Levels = BuildLevels();
-static_assert(Levels.size() == static_cast<std::size_t>(Delimiter::Eqv) + 1, "a level for every delimiter");
+constexpr std::array<std::int8_t, DelimiterCount> Levels = BuildLevels();
 
 int LevelOf(Delimiter d) { return Levels[static_cast<std::size_t>(d)]; }
 
