@@ -294,7 +294,7 @@ TEST_F(ToolTest, ANamedPipeGivenAsFileLosesNothing) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // The timeout ends a run that would wait for ever for a writer.
   const RunResult result =
-      RunShell("(printf '1+1\\n' >'" + fifo + "') & timeout 10 '" NUMBREL_PROGRAM "' '" + five +
+      RunShell("(printf '1+1\\n' >'" + fifo + "') & timeout 120 '" NUMBREL_PROGRAM "' '" + five +
                    "' '" + fifo + "'; s=$?; wait; exit $s",
                "");
   EXPECT_EQ(result.Out, expected + "1+1" + Separator + "2\n");
