@@ -203,6 +203,13 @@ std::string Escape(std::string_view text) {
   return out;
 }
 
+// Returns a comment line without the blanks and CRs at its end. The writer ends each line with
+// a bare LF, and the reader drops a CR just before an LF, so a comment that kept a CR at its end
+// would read back without it.
+std::string_view CommentText(std::string_view line) {
+  return line.substr(0, line.find_last_not_of(" \t\r") + 1);
+}
+
 // Reads the text form line by line; the first error ends it.
 class RegistryParser {
  public:
@@ -236,7 +243,7 @@ class RegistryParser {
   bool ReadLine(std::string_view line) {
     if (line.empty()) return true;
     if (line.front() == '#') {
-      comments_.emplace_back(line);
+      comments_.emplace_back(CommentText(line));
       return true;
     }
     if (!headerSeen_) {

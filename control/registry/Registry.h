@@ -28,7 +28,8 @@ inline constexpr std::string_view ClassKind = "class";
 inline constexpr std::string_view ProgIdKind = "progid";
 inline constexpr std::string_view TypeLibKind = "typelib";
 
-/// Comment lines as read, each starting with "#", without their line ends.
+/// Comment lines as read, each starting with "#", without their line ends and without the
+/// blanks and CRs before them.
 using RegistryComments = std::vector<std::string>;
 
 struct RegistryValue {

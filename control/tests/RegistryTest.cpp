@@ -71,6 +71,35 @@ TEST(RegistryTextTest, WritesWhatItReadsBack) {
   EXPECT_EQ(registry::FormatRegistry(parse.Value), text);
 }
 
+TEST(RegistryTextTest, CommentsReadBackAsTheyWereWritten) {
+  struct Case {
+    const char* Line;
+    const char* Comment;
+  };
+  const Case cases[] = {
+      {"# plain", "# plain"},
+      {"  \t# blanks around \t ", "# blanks around"},
+      {"# a CR before a tab\r\t", "# a CR before a tab"},
+      {"# two CRs\r\r", "# two CRs"},
+      {"# an inner\rCR", "# an inner\rCR"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.Line);
+    const std::string line = row.Line;
+    const registry::RegistryParse parse = registry::ParseRegistry(line + "\nnumbrel-registry 1\n" + line + "\r\n");
+    ASSERT_TRUE(parse.Ok) << parse.Error;
+    const registry::RegistryComments expected = {row.Comment};
+    EXPECT_EQ(parse.Value.Preamble, expected);
+    EXPECT_EQ(parse.Value.Closing, expected);
+    const std::string text = registry::FormatRegistry(parse.Value);
+    const registry::RegistryParse again = registry::ParseRegistry(text);
+    ASSERT_TRUE(again.Ok) << again.Error;
+    EXPECT_EQ(again.Value.Preamble, expected);
+    EXPECT_EQ(again.Value.Closing, expected);
+    EXPECT_EQ(registry::FormatRegistry(again.Value), text);
+  }
+}
+
 TEST(RegistryTextTest, RefusesMalformedTexts) {
   struct Case {
     const char* Text;
