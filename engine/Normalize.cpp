@@ -13,6 +13,20 @@
 namespace numbrel {
 namespace {
 
+// The characters that are replaced, and paired with them by position, their replacements.
+constexpr std::u16string_view FullWidthChars =
+    u"ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ"
+    u"ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ"
+    u"０１２３４５６７８９"
+    u"～！＠＃＄％＾＆＊（）＿＋｜－＝＼＜＞？，。．／：；＇’‘“”｛｝［］　";
+constexpr std::u16string_view HalfWidthChars =
+    u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    u"abcdefghijklmnopqrstuvwxyz"
+    u"0123456789"
+    u"~!@#$%^&*()_+|-=\\<>?,../:;'''\"\"{}[] ";
+static_assert(FullWidthChars.size() == 98, "98 characters are replaced");
+static_assert(HalfWidthChars.size() == FullWidthChars.size(), "one replacement per character");
+
 // Most of the table lies in the full-width forms block U+FF00 to U+FF5F; a direct lookup serves
 // those, and a short search the six others (quotes, ideographic full stop and space).
 constexpr char16_t BlockFirst = u'\uFF00';

@@ -2,23 +2,8 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 namespace numbrel {
-
-/// The characters that are replaced and, paired with them by position, their replacements.
-inline constexpr std::u16string_view FullWidthChars =
-    u"ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ"
-    u"ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ"
-    u"０１２３４５６７８９"
-    u"～！＠＃＄％＾＆＊（）＿＋｜－＝＼＜＞？，。．／：；＇’‘“”｛｝［］　";
-inline constexpr std::u16string_view HalfWidthChars =
-    u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    u"abcdefghijklmnopqrstuvwxyz"
-    u"0123456789"
-    u"~!@#$%^&*()_+|-=\\<>?,../:;'''\"\"{}[] ";
-static_assert(FullWidthChars.size() == 98, "98 characters are replaced");
-static_assert(HalfWidthChars.size() == FullWidthChars.size(), "one replacement per character");
 
 /// Replaces, in place, the 98 full-width letters, digits and symbols (and the typographic
 /// quotes, the ideographic full stop and space) by their ASCII counterparts. Letter case is

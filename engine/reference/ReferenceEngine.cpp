@@ -6,13 +6,22 @@
 #include "engine/Conversions.h"
 #include "engine/EngineState.h"
 #include "engine/Evaluator.h"
-#include "engine/Normalize.h"
 #include "engine/Tokenizer.h"
 #include "engine/VariableTable.h"
 #include "engine/reference/StepwiseRewrite.h"
 
 namespace numbrel::reference {
 namespace {
+
+constexpr std::u16string_view FullWidthChars =
+    u"ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ"
+    u"ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ"
+    u"０１２３４５６７８９"
+    u"～！＠＃＄％＾＆＊（）＿＋｜－＝＼＜＞？，。．／：；＇’‘“”｛｝［］　";
+constexpr std::u16string_view HalfWidthChars =
+    u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+    u"~!@#$%^&*()_+|-=\\<>?,../:;'''\"\"{}[] ";
+static_assert(FullWidthChars.size() == 98 && HalfWidthChars.size() == 98);
 
 bool IsBlank(std::u16string_view text) { return TrimSpaces(text).empty(); }
 
