@@ -13,6 +13,7 @@
 namespace numbrel::reference {
 namespace {
 
+// The normalization table written out again, not read from the engine: the reference checks it.
 constexpr std::u16string_view FullWidthChars =
     u"ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ"
     u"ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ"
