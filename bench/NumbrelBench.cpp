@@ -103,10 +103,12 @@ void RegisterNumbrelCorpus(const Corpus& corpus) {
   })->Unit(benchmark::kMillisecond);
 }
 
-#ifdef NUMBREL_BENCH_HAVE_MUPARSER
-void RegisterMuparserCorpus(const Corpus& corpus) {
-  benchmark::RegisterBenchmark("Corpus/Muparser", [corpus](benchmark::State& state) {
-    MuparserRunner runner(corpus.Variables);
+// Registers a native baseline on the corpus: Runner defines the corpus variables, evaluates the
+// lines and keeps a checksum of the values.
+template <typename Runner>
+void RegisterBaselineCorpus(const char* name, const Corpus& corpus) {
+  benchmark::RegisterBenchmark(name, [corpus](benchmark::State& state) {
+    Runner runner(corpus.Variables);
     std::size_t errors = 0;
     for (auto _ : state) errors = runner.EvaluateAll(corpus.Expressions);
     benchmark::DoNotOptimize(runner.Checksum());
@@ -114,20 +116,6 @@ void RegisterMuparserCorpus(const Corpus& corpus) {
     state.counters["errors"] = static_cast<double>(errors);
   })->Unit(benchmark::kMillisecond);
 }
-#endif
-
-#ifdef NUMBREL_BENCH_HAVE_TINYEXPR
-void RegisterTinyexprCorpus(const Corpus& corpus) {
-  benchmark::RegisterBenchmark("Corpus/Tinyexpr", [corpus](benchmark::State& state) {
-    TinyexprRunner runner(corpus.Variables);
-    std::size_t errors = 0;
-    for (auto _ : state) errors = runner.EvaluateAll(corpus.Expressions);
-    benchmark::DoNotOptimize(runner.Checksum());
-    SetThroughput(state, corpus.Expressions.size(), corpus.ExpressionBytes);
-    state.counters["errors"] = static_cast<double>(errors);
-  })->Unit(benchmark::kMillisecond);
-}
-#endif
 
 void RegisterCorpus() {
   const std::string directory = CorpusDirectory();
@@ -140,10 +128,10 @@ void RegisterCorpus() {
   const auto peers = ReadMuparserCorpus(directory);
   if (!peers) return;
 #ifdef NUMBREL_BENCH_HAVE_MUPARSER
-  RegisterMuparserCorpus(*peers);
+  RegisterBaselineCorpus<MuparserRunner>("Corpus/Muparser", *peers);
 #endif
 #ifdef NUMBREL_BENCH_HAVE_TINYEXPR
-  RegisterTinyexprCorpus(*peers);
+  RegisterBaselineCorpus<TinyexprRunner>("Corpus/Tinyexpr", *peers);
 #endif
 }
 

@@ -6,20 +6,13 @@
 
 #include "cli/Interrupt.h"
 #include "common/AsciiText.h"
+#include "common/Unicode.h"
 
 namespace numbrel::cli {
 namespace {
 
 constexpr std::string_view Utf8 = "UTF-8";
 constexpr std::size_t ReadSize = 64 * 1024;
-
-// Returns how many bytes the UTF-8 character with this lead byte has (1 for a stray byte).
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
 
 }  // namespace
 
@@ -110,7 +103,8 @@ void Encoder::Encode(std::string_view text, std::string& out) {
     out.resize(out.size() - outLeft);
     if (stop == EILSEQ) {
       // A character the encoding has no form for.
-      const std::size_t skipped = std::min(inLeft, Utf8Length(static_cast<unsigned char>(*in)));
+      const int length = Utf8SequenceLength(static_cast<unsigned char>(*in));
+      const std::size_t skipped = std::min(inLeft, static_cast<std::size_t>(length == 0 ? 1 : length));
       in += skipped;
       inLeft -= skipped;
       out += '?';

@@ -1,10 +1,13 @@
 #include "cli/Interactive.h"
 
 #include <editline/readline.h>
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -22,13 +25,40 @@ struct FreeLine {
   void operator()(char* line) const { std::free(line); }
 };
 
-// Reads one byte typed at the terminal; -1 at its end, or once Ctrl-C has been pressed.
+// Holds SIGINT back while it lives, so that a Ctrl-C can arrive only where it is looked for.
+class InterruptHeld {
+ public:
+  InterruptHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~InterruptHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  InterruptHeld(const InterruptHeld&) = delete;
+  InterruptHeld& operator=(const InterruptHeld&) = delete;
+  const sigset_t& Before() const { return before_; }
+
+ private:
+  sigset_t before_;
+};
+
+// Reads one byte typed at the terminal; -1 at its end, or once Ctrl-C has been pressed. A
+// Ctrl-C that comes after the prompt is written but before the wait begins is not lost: the
+// mark is read with SIGINT held, and ppoll lets it in only while it waits.
 int ReadTypedByte() {
-  unsigned char byte = 0;
+  const InterruptHeld held;
   for (;;) {
+    if (InterruptArrived != 0) return -1;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::ppoll(&input, 1, nullptr, &held.Before()) < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    unsigned char byte = 0;
     const ssize_t count = ::read(STDIN_FILENO, &byte, 1);
     if (count == 1) return byte;
-    if (count == 0 || errno != EINTR || InterruptArrived != 0) return -1;
+    if (count == 0 || errno != EINTR) return -1;
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Ctrl-C during a sheet run: the signal only marks the run as interrupted, so that the run can
-// end at a line boundary with every result computed so far written out.
+// Ctrl-C: the signal only marks that it came. A sheet run then ends at a line boundary with
+// every result computed so far written out; the interactive session drops the line being typed.
 
 #include <csignal>
 

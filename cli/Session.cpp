@@ -69,11 +69,7 @@ void Session::ShowVariable(std::string_view name) {
     return;
   }
   // The engine keeps every name in lower case, whatever case it was typed in.
-  std::string lowered(name);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  const std::string value = engine_.GetVariableValue(lowered);
+  const std::string value = engine_.GetVariableValue(LowerCaseAscii(name));
   out_.WriteLine(value.empty() ? std::string(name) + ": no such variable" : value);
 }
 

@@ -7,15 +7,6 @@
 namespace numbrel::cli {
 namespace {
 
-// Returns how many bytes a sequence with this lead byte has, 0 when it cannot lead one.
-int SequenceLength(int lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 bool IsContinuation(int byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 }  // namespace
@@ -37,7 +28,7 @@ int TypedInput::Invalid() {
 int TypedInput::Next() {
   const int lead = Byte();
   if (lead < 0x80) return lead;  // ASCII, or -1 at the end
-  const int length = SequenceLength(lead);
+  const int length = Utf8SequenceLength(static_cast<unsigned char>(lead));
   if (length == 0) return Invalid();
   std::string sequence(1, static_cast<char>(lead));
   for (int i = 1; i < length; ++i) {

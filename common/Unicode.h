@@ -27,6 +27,16 @@ std::u16string FromUtf8(std::string_view text);
 /// Returns true when text is valid UTF-8 (as TryFromUtf8 judges it).
 bool IsValidUtf8(std::string_view text);
 
+/// Returns how many bytes the UTF-8 sequence that lead begins has (1 to 4), or 0 for a byte that
+/// begins none: a continuation byte, C0, C1 or F5 to FF.
+constexpr int Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 /// Returns the most bytes EncodeUtf8 writes for a text of units UTF-16 units.
 constexpr std::size_t MaxUtf8Size(std::size_t units) { return 3 * units; }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "common/AsciiText.h"
 #include "engine/Conversions.h"
 #include "engine/EvalError.h"
 #include "engine/Normalize.h"
@@ -25,7 +26,7 @@ bool AllDigits(std::u16string_view text) {
   return !text.empty();
 }
 
-bool IsBlank(std::u16string_view text) { return text.find_first_not_of(u' ') == std::u16string_view::npos; }
+bool IsBlank(std::u16string_view text) { return TrimSpaces(text).empty(); }
 
 // A fraction: at least one digit and no trailing zero.
 bool IsFraction(std::u16string_view digits) { return AllDigits(digits) && digits.back() != u'0'; }
@@ -195,9 +196,7 @@ void CheckEvaluation(const EngineState& engine, const EvaluationRecord& record, 
 }
 
 void CheckVariableValue(std::u16string_view name, std::u16string_view value, const CheckContext& context) {
-  const std::size_t first = name.find_first_not_of(u' ');
-  const std::u16string_view trimmed =
-      first == std::u16string_view::npos ? std::u16string_view() : name.substr(first, name.find_last_not_of(u' ') - first + 1);
+  const std::u16string_view trimmed = TrimSpaces(name);
   if (trimmed.empty() || !IsNameForm(trimmed)) context.Expect(value.empty(), "a name no variable can have gives the empty text");
   const bool special = value.empty() || value == u"0" || value == u"Inf" || value == u"-Inf" || value == u"NaN";
   context.Expect(special || IsNumberTextForm(value), "a variable value is empty or a number text");

@@ -294,7 +294,7 @@ TEST_F(ToolTest, ANamedPipeGivenAsFileLosesNothing) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // The timeout ends a run that would wait for ever for a writer.
   const RunResult result =
-      RunShell("(printf '1+1\\n' >'" + fifo + "') & timeout 10 '" NUMBREL_PROGRAM "' '" + five +
+      RunShell("(printf '1+1\\n' >'" + fifo + "') & timeout 120 '" NUMBREL_PROGRAM "' '" + five +
                    "' '" + fifo + "'; s=$?; wait; exit $s",
                "");
   EXPECT_EQ(result.Out, expected + "1+1" + Separator + "2\n");
@@ -306,17 +306,32 @@ TEST_F(ToolTest, CtrlCWritesTheResultsComputedSoFarAndEndsWithStatus130) {
   const std::string first = WriteFile("first.txt", "1+1\n2+2\n");
   const std::string fifo = Path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string fed = Path("fed");
+  ASSERT_EQ(::mkfifo(fed.c_str(), 0600), 0);
+  const std::string written = Path("written");
+  const std::string done = Path("done");
   // The interrupt arrives while the tool waits for more input, with both results still in its
-  // block buffer: behind a writer that pauses, or before a named pipe that no one writes.
+  // block buffer: behind a writer that pauses until the run is over, or before a named pipe that
+  // no one writes. The writer stands apart so that waiting for the tool does not wait for it.
   const std::string waits[] = {
-      "{ cat '" + first + "'; sleep 3; printf '3+3\\n'; } | '" NUMBREL_PROGRAM "'",
-      "'" NUMBREL_PROGRAM "' '" + first + "' '" + fifo + "'",
+      "{ cat '" + first + "'; : >'" + written + "'; until [ -e '" + done +
+          "' ]; do sleep 0.05; done; } >'" + fed + "' & '" NUMBREL_PROGRAM "' <'" + fed + "'",
+      ": >'" + written + "'; '" NUMBREL_PROGRAM "' '" + first + "' '" + fifo + "'",
   };
+  // Waits, however busy the machine, until the input is written and the tool is asleep (it
+  // waits for more) with its SIGINT handler in place (bit 2 of SigCgt set).
+  const std::string untilWaiting =
+      "i=0; until [ -e '" + written + "' ] && grep -q '^State:.S' /proc/$pid/status && "
+      "grep -q '^SigCgt:.*[2367abef]$' /proc/$pid/status || [ $i -ge 1200 ]; "
+      "do sleep 0.05; i=$((i+1)); done; ";
   for (const std::string& wait : waits) {
     SCOPED_TRACE(wait);
-    const RunResult result = RunShell(wait + " >'" + Path("out.txt") + "' 2>'" +
-                                          Path("err.txt") +
-                                          "' & pid=$!; sleep 0.5; kill -INT $pid; wait $pid",
+    fs::remove(written);
+    fs::remove(done);
+    const RunResult result = RunShell(wait + " >'" + Path("out.txt") + "' 2>'" + Path("err.txt") +
+                                          "' & pid=$!; " + untilWaiting +
+                                          "kill -INT $pid; wait $pid; s=$?; : >'" + done +
+                                          "'; wait; exit $s",
                                       "");
     EXPECT_EQ(ReadFile(Path("out.txt")), "1+1" + Separator + "2\n2+2" + Separator + "4\n");
     EXPECT_EQ(ReadFile(Path("err.txt")), "");

@@ -14,6 +14,9 @@ import unittest
 PROGRAM = sys.argv.pop(1) if __name__ == "__main__" else os.environ["NUMBREL_PROGRAM"]
 PROMPT = b"numbrel> "
 UP = b"\x10"  # Ctrl-P: the previous history entry
+# How long a session may take to answer or to end. It only bounds a hang: a sanitizer build on a
+# machine busy with other tests can take seconds for what takes milliseconds alone.
+TIMEOUT = 120.0
 
 
 class Terminal:
@@ -27,7 +30,7 @@ class Terminal:
             os.execve(PROGRAM, [PROGRAM], env)
         self.seen = b""
 
-    def read_until(self, marker, timeout=10.0):
+    def read_until(self, marker, timeout=TIMEOUT):
         """Returns what the session wrote up to and including the next marker."""
         end = time.time() + timeout
         while marker not in self.seen:
@@ -54,7 +57,7 @@ class Terminal:
         self.type(keys)
         return self.read_until(PROMPT)
 
-    def wait(self, timeout=10.0):
+    def wait(self, timeout=TIMEOUT):
         """Returns the exit status once the session has ended."""
         end = time.time() + timeout
         while time.time() < end:
@@ -68,8 +71,18 @@ class Terminal:
                     os.read(self.fd, 4096)  # keep the terminal drained
                 except OSError:
                     time.sleep(0.02)
-        os.kill(self.pid, 9)
+        self.kill()
         raise AssertionError("the session did not end")
+
+    def kill(self):
+        """Ends a session that is still running, as when a test has failed halfway."""
+        try:
+            if os.waitpid(self.pid, os.WNOHANG)[0] == 0:
+                os.kill(self.pid, 9)
+                os.waitpid(self.pid, 0)
+            os.close(self.fd)
+        except OSError:
+            pass  # already waited for and closed
 
 
 class SessionTest(unittest.TestCase):
@@ -82,6 +95,7 @@ class SessionTest(unittest.TestCase):
 
     def start(self):
         session = Terminal(self.state)
+        self.addCleanup(session.kill)
         session.read_until(PROMPT)
         return session
 

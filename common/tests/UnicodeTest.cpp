@@ -125,6 +125,27 @@ TEST(Utf8EncodeTest, APieceNeverEndsInsideASurrogatePair) {
   }
 }
 
+TEST(Utf8DecodeTest, SequenceLengthFollowsTheLeadByte) {
+  struct Row {
+    unsigned char Lead;
+    int Length;
+  };
+  const Row rows[] = {
+      {0x00, 1}, {0x7F, 1}, {0x80, 0}, {0xBF, 0}, {0xC0, 0}, {0xC1, 0}, {0xC2, 2},
+      {0xDF, 2}, {0xE0, 3}, {0xEF, 3}, {0xF0, 4}, {0xF4, 4}, {0xF5, 0}, {0xFF, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(unsigned{row.Lead});
+    EXPECT_EQ(Utf8SequenceLength(row.Lead), row.Length);
+  }
+  // The length read from the lead is the length the encoder writes.
+  for (const std::u16string_view text : {u"a", u"\u00E9", u"\u4E2D", u"\U0001F600"}) {
+    const std::string bytes = ToUtf8(text);
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    EXPECT_EQ(Utf8SequenceLength(static_cast<unsigned char>(bytes[0])), static_cast<int>(bytes.size()));
+  }
+}
+
 TEST(Utf8DecodeTest, AcceptsValidAndReplacesEachByteThatStartsNoSequence) {
   struct Row {
     std::string_view Utf8;

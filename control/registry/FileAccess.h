@@ -7,11 +7,34 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 namespace numbrel::registry {
 
 /// The largest registry or layout file that is read: 16 MiB, far above any real one (a
 /// registry of 100,000 classes takes about 12 MiB).
 inline constexpr std::size_t MaxFileSize = std::size_t{16} << 20;
+
+/// Owns a file descriptor (-1 for none) and closes it when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  /// Closes now and returns whether the close succeeded (where a delayed write error shows).
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
 
 struct FileRead {
   /// 0, or the errno of the failure: ENOENT for a missing file, EINVAL for one that is not a

@@ -20,21 +20,6 @@
 namespace numbrel::registry {
 namespace {
 
-// Owns a file descriptor.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 std::string ErrnoText(int error) { return std::strerror(error); }
 
 constexpr const char* NoLocation = "no location for the class registry (set NUMBREL_REGISTRY or HOME)";

@@ -9,6 +9,11 @@
 
 namespace numbrel::demo::testing {
 
+/// How long a test waits for a program it started (the registration tool, the opener, a child
+/// demo) to do its part. It only bounds a hang: on a machine busy with a sanitizer build, a
+/// start can take seconds.
+inline constexpr int ProgramWaitMs = 60000;
+
 /// A temporary application folder whose name holds a space. It holds the built control file,
 /// a copy of the shipped layout and an empty sample folder. While it lives, the component
 /// layer uses a class registry file of its own, which starts empty.

@@ -278,8 +278,8 @@ class Form1CommandsTest final : public QObject {
     const ScopedVariable pageSetting("NUMBREL_ABOUT_URL", "https://numbrel.test/about page");
     Editor().setPlainText(QStringLiteral("1+1"));
     Press("Command2");
-    QTRY_COMPARE(ReadAll(folder_->Scratch(QStringLiteral("opened"))),
-                 QByteArray("[https://numbrel.test/about page]\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(folder_->Scratch(QStringLiteral("opened"))),
+                              QByteArray("[https://numbrel.test/about page]\n"), ProgramWaitMs);
     QCOMPARE(Editor().toPlainText(), QStringLiteral("1+1"));
     QVERIFY(watchdog_->Seen().isEmpty());
   }
@@ -288,7 +288,7 @@ class Form1CommandsTest final : public QObject {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {QString::fromLatin1(PressEndChildArgument), folder_->Path()});
-    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.waitForFinished(ProgramWaitMs));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QVERIFY(!child.readAllStandardOutput().contains(StillRunningMark));

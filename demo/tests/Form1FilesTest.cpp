@@ -20,14 +20,14 @@ namespace numbrel::demo::testing {
 namespace {
 
 /// A registration tool that records its arguments, one per line in brackets, into the file
-/// "started" beside it, then, while a file "hold" exists, waits up to ten seconds for a file
+/// "started" beside it, then, while a file "hold" exists, waits up to a minute for a file
 /// "release" before it writes "finished". It registers nothing and fails.
 constexpr char RecordingTool[] =
     "dir=$(dirname \"$0\")\n"
     "for argument in \"$@\"; do printf '[%s]\\n' \"$argument\"; done >> \"$dir/started\"\n"
     "if [ -e \"$dir/hold\" ]; then\n"
     "  i=0\n"
-    "  while [ ! -e \"$dir/release\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+    "  while [ ! -e \"$dir/release\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
     "fi\n"
     "touch \"$dir/finished\"\n"
     "exit 1\n";
@@ -273,10 +273,12 @@ class Form1FilesTest final : public QObject {
     form_ = std::make_unique<Form1>(folder_->Environment(tool));
     QVERIFY(form_->HasControl());
     // The window is up while the tool still waits for its release.
-    QTRY_VERIFY(QFile::exists(folder_->Scratch(QStringLiteral("started"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder_->Scratch(QStringLiteral("started"))),
+                             ProgramWaitMs);
     QVERIFY(!QFile::exists(folder_->Scratch(QStringLiteral("finished"))));
     QVERIFY(QFile(folder_->Scratch(QStringLiteral("release"))).open(QIODevice::WriteOnly));
-    QTRY_VERIFY(QFile::exists(folder_->Scratch(QStringLiteral("finished"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder_->Scratch(QStringLiteral("finished"))),
+                             ProgramWaitMs);
     QCOMPARE(QString::fromUtf8(ReadAll(folder_->Scratch(QStringLiteral("started")))),
              ExpectedControlArgument());
   }
@@ -317,8 +319,9 @@ class Form1FilesTest final : public QObject {
     form_ = std::make_unique<Form1>(folder_->Environment(tool));
     QVERIFY(!form_->HasControl());
     // Registered and waited for once before the control, started once more at load.
-    QTRY_COMPARE(ReadAll(folder_->Scratch(QStringLiteral("started"))),
-                 (ExpectedControlArgument() + ExpectedControlArgument()).toUtf8());
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(folder_->Scratch(QStringLiteral("started"))),
+                              (ExpectedControlArgument() + ExpectedControlArgument()).toUtf8(),
+                              ProgramWaitMs);
     Editor().setPlainText(QStringLiteral("1+1"));
     Press("Command1");
     QCOMPARE(Editor().toPlainText(), QStringLiteral("1+1            '结果为:\n"));

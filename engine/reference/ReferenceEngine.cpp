@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/AsciiText.h"
 #include "engine/Conversions.h"
 #include "engine/EngineState.h"
 #include "engine/Evaluator.h"
@@ -13,6 +14,7 @@
 namespace numbrel::reference {
 namespace {
 
+// The normalization table written out again, not read from the engine: the reference checks it.
 constexpr std::u16string_view FullWidthChars =
     u"ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ"
     u"ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ"
@@ -23,13 +25,7 @@ constexpr std::u16string_view HalfWidthChars =
     u"~!@#$%^&*()_+|-=\\<>?,../:;'''\"\"{}[] ";
 static_assert(FullWidthChars.size() == 98 && HalfWidthChars.size() == 98);
 
-bool IsBlank(std::u16string_view text) { return text.find_first_not_of(u' ') == std::u16string_view::npos; }
-
-std::u16string_view Trim(std::u16string_view text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
-}
+bool IsBlank(std::u16string_view text) { return TrimSpaces(text).empty(); }
 
 }  // namespace
 
@@ -143,7 +139,7 @@ void ReferenceEngine::BuildVarsList() {
 void ReferenceEngine::ClearVarList() { parts_->Variables.Clear(); }
 
 std::u16string ReferenceEngine::GetVariableValue(std::u16string_view varName) const {
-  const std::size_t index = parts_->Variables.Find(Trim(varName));
+  const std::size_t index = parts_->Variables.Find(TrimSpaces(varName));
   if (index == VariableTable::npos) return {};
   return NumberToText(parts_->Variables[index].Value);
 }

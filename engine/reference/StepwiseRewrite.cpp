@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "common/AsciiText.h"
+
 namespace numbrel::reference {
 namespace {
 
@@ -21,20 +23,6 @@ bool TextContains(std::u16string_view part, std::u16string_view text) {
 }
 
 std::u16string Braced(std::u16string_view key) { return u"{" + std::u16string(key) + u"}"; }
-
-std::u16string Trim(std::u16string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return std::u16string(text.substr(first, last - first));
-}
-
-void LowerCase(std::u16string& s) {
-  for (char16_t& c : s) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-}
 
 bool IsDigitCharacter(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -90,7 +78,7 @@ constexpr int Replaced = -2;
 // Step 5 on the item [b, e) of s: an error code, Skip, or Replaced (s changed).
 int TestItem(std::u16string& s, std::size_t b, std::size_t e) {
   const std::u16string item = s.substr(b, e - b);
-  const std::u16string t = Trim(item);
+  const std::u16string t(TrimSpaces(item));
   if (t == u"inf" || t == u"eps") return 7;
   if (TextContains(Braced(t), ConstantList) && e < s.size() && s[e] == u'=' && e + 1 < s.size() &&
       s[e + 1] != u'=') {
@@ -160,7 +148,7 @@ bool IsTokenEnd(char16_t c) {
 }
 
 bool IsNumericText(std::u16string_view text) {
-  std::u16string t = Trim(text);
+  const std::u16string t(TrimSpaces(text));
   std::u16string_view rest = t;
   if (!rest.empty() && (rest[0] == u'+' || rest[0] == u'-')) rest.remove_prefix(1);
   const std::size_t e = rest.find_first_of(u"eE");
@@ -172,8 +160,7 @@ bool IsNumericText(std::u16string_view text) {
 }
 
 void ExpandScientificNotation(std::u16string& s, ErrorSink& errors) {
-  s = Trim(s);
-  LowerCase(s);
+  s = LowerCaseAscii(TrimSpaces(s));
   std::size_t p = 0;
   for (;;) {
     const std::size_t i = s.find(u'e', p);
@@ -201,7 +188,7 @@ void ExpandScientificNotation(std::u16string& s, ErrorSink& errors) {
 std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors) {
   // 1. Lower case.
   std::u16string s(text);
-  LowerCase(s);
+  s = LowerCaseAscii(s);
   // 2. Scientific literals; an error here does not end the rewriting.
   ExpandScientificNotation(s, errors);
   // 3. Word operators.
