@@ -8,6 +8,7 @@ import select
 import shutil
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -52,10 +53,23 @@ class Terminal:
     def type(self, keys):
         os.write(self.fd, keys)
 
+    def read_prompt(self):
+        """Returns what the session wrote up to its next prompt, once the line editor is ready for
+        keys. The editor writes the prompt before it takes the terminal into its own mode; a key
+        typed in between reaches the terminal's line discipline instead, where Ctrl-D is an end
+        of file that the change of mode drops, as it would for a user typing that fast."""
+        shown = self.read_until(PROMPT)
+        end = time.time() + TIMEOUT
+        while termios.tcgetattr(self.fd)[3] & termios.ICANON:
+            if time.time() > end:
+                raise AssertionError("the line editor never took the terminal")
+            time.sleep(0.001)
+        return shown
+
     def answer(self, keys):
         """Types keys and returns what came back before the next prompt."""
         self.type(keys)
-        return self.read_until(PROMPT)
+        return self.read_prompt()
 
     def wait(self, timeout=TIMEOUT):
         """Returns the exit status once the session has ended."""
@@ -96,7 +110,7 @@ class SessionTest(unittest.TestCase):
     def start(self):
         session = Terminal(self.state)
         self.addCleanup(session.kill)
-        session.read_until(PROMPT)
+        session.read_prompt()
         return session
 
     def test_ctrl_c_cancels_the_line_being_typed_and_at_an_idle_prompt(self):
@@ -140,7 +154,7 @@ class SessionTest(unittest.TestCase):
         second = self.start()
         second.type(UP + UP + b"\r")  # a=41 again; the editor redraws the prompt meanwhile
         second.read_until(b"a=41\r\n41\r\n")
-        second.read_until(PROMPT)
+        second.read_prompt()
         second.type(b":quit\r")
         second.wait()
         with open(self.history, "rb") as file:
