@@ -107,7 +107,7 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
     exp.resize(comment);
   }
   try {
-    Evaluate(exp, result);
+    Evaluate(exp, line.FirstLetter < exp.size(), result);
   } catch (const std::bad_alloc&) {
     // Out of memory part-way: leave the instance consistent and usable, and let the caller
     // (a component entry point, a program's main) report the failure as such.
@@ -118,9 +118,11 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
   }
 }
 
-void EngineState::Evaluate(std::u16string_view head, std::u16string& result) {
+// hasLetter: head holds a letter, which the quick lane always refuses; most lines with names
+// would otherwise be read by it up to their first letter in vain.
+void EngineState::Evaluate(std::u16string_view head, bool hasLetter, std::u16string& result) {
   Impl& impl = *impl_;
-  if (double value = 0; TryEvaluatePlainArithmetic(head, approximateBit_, value)) {
+  if (double value = 0; !hasLetter && TryEvaluatePlainArithmetic(head, approximateBit_, value)) {
     // The whole line is the one comma expression that finished last.
     impl.Arguments.Assign(&value, &value + 1);
     impl.HasArgumentList = true;

@@ -64,10 +64,13 @@ TEST(NormalizeCharactersTest, ReplacesExactlyTheTableCharacters) {
 }
 
 // NormalizeLine scans in blocks of eight characters; a line is normalized and searched the same
-// wherever a space, an apostrophe or a replaced character stands, in a block or in the rest.
-TEST(NormalizeLineTest, FindsTheFirstNonSpaceAndApostropheAtEveryPlace) {
+// wherever a space, an apostrophe, a letter or a replaced character stands, in a block or in the
+// rest.
+TEST(NormalizeLineTest, FindsTheFirstNonSpaceApostropheAndLetterAtEveryPlace) {
   const std::u16string fills[] = {u" ", u"1"};
-  const std::u16string marks[] = {u"'", u"＇", u"’", u"　", u"x", u"Ｘ", u"\u2017"};
+  // The characters just beside the letters and their case bit test the letter range's edges.
+  const std::u16string marks[] = {u"'", u"＇", u"’", u"　", u"x", u"Ｘ", u"\u2017", u"a", u"z",
+                                  u"A", u"Z", u"@", u"[", u"`", u"{", u"\u0061\u0300", u"\u0141"};
   for (std::size_t length = 0; length <= 20; ++length) {
     for (std::size_t at = 0; at <= length; ++at) {
       for (const std::u16string& fill : fills) {
@@ -81,10 +84,13 @@ TEST(NormalizeLineTest, FindsTheFirstNonSpaceAndApostropheAtEveryPlace) {
           NormalizeCharacters(expected);
           const std::size_t nonSpace = expected.find_first_not_of(u' ');
           const std::size_t apostrophe = expected.find(u'\'');
+          const std::size_t letter =
+              expected.find_first_of(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
           const NormalizedLine found = NormalizeLine(line);
           EXPECT_EQ(line, expected);
           EXPECT_EQ(found.FirstNonSpace, nonSpace);
           EXPECT_EQ(found.FirstApostrophe, apostrophe);
+          EXPECT_EQ(found.FirstLetter, letter);
         }
       }
     }
