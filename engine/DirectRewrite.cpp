@@ -265,6 +265,7 @@ bool DirectRewriter<Cuts>::NameItem() {
   const std::size_t begin = i_;
   std::size_t end = begin;
   bool hasLetter = false;
+  bool hasDigit = false;
   bool digitBeforeE = false;
   Room(text_.size() - begin + 16);
   char16_t* const name = out_.data() + write_;
@@ -273,6 +274,7 @@ bool DirectRewriter<Cuts>::NameItem() {
     const Kind kind = KindOf(c);
     if (kind != Kind::Letter && kind != Kind::Digit) break;
     hasLetter = hasLetter || (kind == Kind::Letter && c != u'_');
+    hasDigit = hasDigit || kind == Kind::Digit;
     digitBeforeE = digitBeforeE || (c == u'e' && end > begin && IsDigit(text_[end - 1]));
     name[end - begin] = c;
   }
@@ -293,7 +295,8 @@ bool DirectRewriter<Cuts>::NameItem() {
   if (following == u'=' && IsConstantName(t)) return false;
   const std::optional<FunctionId> function = LookupFunction(t);
   if ((following == u'(' || lastDelimiter_ == u')') && !function) return false;
-  if (HoldsWordOperator(t)) return false;
+  // Only digits split a name into several letter runs; without them the name is its one run.
+  if (hasDigit ? HoldsWordOperator(t) : IsWordOperator(t)) return false;
   const std::u16string_view replacement = NameReplacementOf(t);
   if (replacement.empty()) {
     AddName(write_, t.size(), function);
