@@ -94,11 +94,12 @@ class DirectRewriter {
   // Writes the delimiter c, and its implied "0", as tokens.
   void PutDelimiter(char16_t c) {
     if (TakesImpliedZero(c, previous_)) PutImpliedZero();
-    mayJoin_ = mayJoin_ || DoubleDelimiter(previous_, c) != numbrel::Delimiter::None;
-    AddToken(TokenType::Delimiter, write_, 1).Delim = SingleDelimiter(c);
+    if (!JoinsLastDelimiter(c)) AddToken(TokenType::Delimiter, write_, 1).Delim = SingleDelimiter(c);
     out_[write_++] = c;
     previous_ = c;
   }
+  bool JoinsLastDelimiter(char16_t c);
+  void SplitTrailingPair();
   void PutImpliedZero();
   // The room for the tokens is reserved at the start: no character of the line gives more than
   // three tokens ("1e5" gives seven), and the sign at the start one more.
@@ -115,7 +116,6 @@ class DirectRewriter {
   void AddNumber(std::size_t begin, const DecimalRun& run);
   void AddName(std::size_t begin, std::size_t length, std::optional<FunctionId> function);
   void AddReplacement(std::u16string_view replacement);
-  void JoinDoubleDelimiters();
 
   std::u16string_view text_;
   std::u16string& out_;
@@ -128,7 +128,6 @@ class DirectRewriter {
   char16_t lastNonSpace_ = 0;     // the last character before any replacement, spaces aside
   char16_t lastDelimiter_ = 0;    // the delimiter that ends the text before the current item
   std::ptrdiff_t balance_ = 0;
-  bool mayJoin_ = false;          // two delimiters that may form one were written side by side
 };
 
 template <bool Cuts>
@@ -161,7 +160,7 @@ bool DirectRewriter<Cuts>::Run() {
   out_.resize(write_);
   if constexpr (Cuts) {
     tokens_->Count = static_cast<std::size_t>(nextToken_ - tokens_->Room.data());
-    if (mayJoin_) JoinDoubleDelimiters();
+    SplitTrailingPair();
   }
   return true;
 }
@@ -216,25 +215,33 @@ void DirectRewriter<Cuts>::AddReplacement(std::u16string_view replacement) {
 
 // Two delimiters side by side are the one delimiter they form when at least one character of
 // the text follows them, as the tokenizer reads them; left to right, each joins at most once.
+// A delimiter is joined to the one token before it when that is a single delimiter; the pair
+// that ends the text is parted again at the end.
 template <bool Cuts>
-void DirectRewriter<Cuts>::JoinDoubleDelimiters() {
-  std::size_t write = 0;
-  std::vector<Token>& tokens = tokens_->Room;
-  const std::size_t count = tokens_->Count;
-  for (std::size_t read = 0; read < count; ++read) {
-    Token token = tokens[read];
-    if (token.Type == TokenType::Delimiter && read + 1 < count &&
-        tokens[read + 1].Type == TokenType::Delimiter && write_ - token.Begin >= 3) {
-      const Delimiter pair = DoubleDelimiter(out_[token.Begin], out_[token.Begin + 1]);
-      if (pair != Delimiter::None) {
-        token.Delim = pair;
-        token.Length = 2;
-        ++read;
-      }
-    }
-    tokens[write++] = token;
+bool DirectRewriter<Cuts>::JoinsLastDelimiter(char16_t c) {
+  if constexpr (Cuts) {
+    const Delimiter pair = DoubleDelimiter(previous_, c);
+    if (pair == Delimiter::None || nextToken_ == tokens_->Room.data()) return false;
+    Token& last = nextToken_[-1];
+    if (last.Type != TokenType::Delimiter || last.Length != 1) return false;
+    last.Delim = pair;
+    last.Length = 2;
+    return true;
+  } else {
+    return false;
   }
-  tokens_->Count = write;
+}
+
+template <bool Cuts>
+void DirectRewriter<Cuts>::SplitTrailingPair() {
+  Token& last = tokens_->Room[tokens_->Count - 1];
+  if (last.Type != TokenType::Delimiter || last.Length != 2) return;
+  last.Delim = SingleDelimiter(out_[last.Begin]);
+  last.Length = 1;
+  Token& second = tokens_->Room[tokens_->Count++];
+  second = last;
+  second.Delim = SingleDelimiter(out_[last.Begin + 1]);
+  second.Begin = last.Begin + 1;
 }
 
 template <bool Cuts>
