@@ -38,11 +38,14 @@ std::size_t VariableTable::Find(std::u16string_view name) const {
 }
 
 std::size_t VariableTable::FindOrAdd(std::u16string_view name) {
+  const bool oneCharacter = name.size() == 1 && name[0] < oneCharacter_.size();
+  if (oneCharacter && oneCharacter_[name[0]] != 0) return oneCharacter_[name[0]] - 1;
   if ((records_.size() + 1) * 2 > slots_.size()) Grow();
   const std::uint32_t hash = HashName(name);
   const std::size_t slot = Probe(name, hash);
   if (slots_[slot] != 0) return slots_[slot] - 1;
   const std::size_t index = records_.size();
+  if (oneCharacter) oneCharacter_[name[0]] = static_cast<std::uint32_t>(index + 1);
   // Room first, so that the pushes below cannot leave the two vectors unequal. The room grows
   // geometrically: reserving one more each time would copy the whole vector on every append.
   if (hashes_.capacity() == index) hashes_.reserve(index < 8 ? 16 : index * 2);
@@ -66,6 +69,7 @@ void VariableTable::Clear() {
   records_.clear();
   hashes_.clear();
   slots_.clear();
+  oneCharacter_.fill(0);
 }
 
 }  // namespace numbrel

@@ -2,6 +2,7 @@
 // The table of user variables: records in order of creation, found by name in constant time.
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ class VariableTable {
   std::vector<VariableRecord> records_;
   std::vector<std::uint32_t> hashes_;  // the hash of each record's name
   std::vector<std::uint32_t> slots_;
+  // The position + 1 of each variable whose name is one ASCII character ("x", the most frequent
+  // kind of name), or 0: those are found without hashing.
+  std::array<std::uint32_t, 128> oneCharacter_{};
 };
 
 }  // namespace numbrel

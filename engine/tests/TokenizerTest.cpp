@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,27 @@ TEST_F(TokenizerTest, CreatesEachVariableOnceWhenFirstRead) {
   EXPECT_EQ(variables[0].Name, u"x");
   EXPECT_EQ(variables[1].Name, u"sinx");
   EXPECT_EQ(variables[0].Value, 0);
+}
+
+// Names of one character and longer ones are kept in order of creation, found again as they
+// were added, and forgotten together by Clear.
+TEST(VariableTableTest, FindsEveryNameAtItsPlaceUntilCleared) {
+  std::u16string_view names[] = {u"x", u"xy", u"y", u"_", u"x1", u"\u00e9", u"z"};
+  VariableTable table;
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(table.FindOrAdd(names[i]), i);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      EXPECT_EQ(table.FindOrAdd(names[i]), i);
+      EXPECT_EQ(table.Find(names[i]), i);
+      EXPECT_EQ(table[i].Name, names[i]);
+    }
+    ASSERT_EQ(table.Size(), std::size(names));
+    table.Clear();
+    EXPECT_EQ(table.Find(u"x"), VariableTable::npos);
+    EXPECT_EQ(table.Size(), 0u);
+    // The second round adds the names in another order.
+    std::reverse(std::begin(names), std::end(names));
+  }
 }
 
 TEST_F(TokenizerTest, RefusesAnUnrecognizedCharacterWithoutConsumingIt) {
