@@ -104,7 +104,7 @@ void Evaluator::EvalAssignment(double& slot) {
 
 // unary := { "+" | "-" } call
 // call  := primary [ function primary ]
-// Read only where EvalBinary reads an operand, and inlined there.
+// Read only where EvalBinary and EvalOperators read an operand, and inlined there.
 inline void Evaluator::EvalUnary(double& slot) {
   Tokenizer& tokens = tokens_;
   bool negate = false;
@@ -124,13 +124,19 @@ inline void Evaluator::EvalUnary(double& slot) {
   if (negate) slot = -slot;
 }
 
-// logical, and below it every binary level, as the table above rules: operands at levels
-// below lowest end the expression read here. The operators one call reads never rise in level
-// (a higher one is read by the call for its right operand), so the right operand's slot of a
-// level is the one the level-by-level descent gives it: 0 when the level is reached, then the
-// last right operand of that level.
+// logical, and below it every binary level, as the table above rules: an operand, then the
+// operators of levels lowest and above after it.
 void Evaluator::EvalBinary(double& slot, int lowest) {
   EvalUnary(slot);
+  EvalOperators(slot, lowest);
+}
+
+// The operators of levels lowest and above that follow the operand in slot, with their right
+// operands; one at a lower level ends the expression read here. The operators one call reads
+// never rise in level (a higher one is read by the call for its right operand), so the right
+// operand's slot of a level is the one the level-by-level descent gives it: 0 when the level is
+// reached, then the last right operand of that level.
+void Evaluator::EvalOperators(double& slot, int lowest) {
   double right = 0;
   int rightLevel = NoLevel;
   while (!abandoned_) {
@@ -143,7 +149,10 @@ void Evaluator::EvalBinary(double& slot, int lowest) {
     }
     double left = slot;
     tokens_.NextToken();
-    EvalBinary(right, level + 1);
+    // EvalBinary(right, level + 1), with no call for the operators after the operand when none
+    // of them binds tighter than op, as is most often the case.
+    EvalUnary(right);
+    if (!abandoned_ && LevelOf(tokens_.CurrentDelimiter()) > level) EvalOperators(right, level + 1);
     if (abandoned_) return;
     ApplyBinaryOperator(op, left, right);
     slot = left;

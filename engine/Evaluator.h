@@ -43,6 +43,7 @@ class Evaluator {
   void EvalComma(double& slot);
   void EvalAssignment(double& slot);
   void EvalBinary(double& slot, int lowest);
+  void EvalOperators(double& slot, int lowest);
   void EvalUnary(double& slot);
   void EvalPrimary(double& slot);
   void EvalGroup(double& slot);
