@@ -53,9 +53,31 @@ double Evaluator::Evaluate() {
   return slot;
 }
 
+// assignment := variable "=" logical | logical
+// Read only where EvalComma reads an item, and inlined there: every group goes through both.
+[[gnu::always_inline]] inline void Evaluator::EvalAssignment(double& slot) {
+  Tokenizer& tokens = tokens_;
+  if (tokens.CurrentTokenType() == TokenType::Variable) {
+    const std::u16string_view name = tokens.CurrentToken();
+    const std::size_t index = tokens.CurrentVariable();
+    const std::size_t resume = tokens.Position();
+    tokens.NextToken();
+    if (tokens.CurrentDelimiter() == Delimiter::Assign) {
+      tokens.NextToken();
+      EvalBinary(slot, LogicalLevel);
+      if (!abandoned_) context_.Variables[index].Value = slot;
+      return;
+    }
+    tokens.PutBackVariable(name, index, resume);
+  }
+  EvalBinary(slot, LogicalLevel);
+  if (!abandoned_ && tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax);
+}
+
 // comma := assignment { "," assignment }
 // The value is the last item's; the items' 15-digit values become the argument list.
-void Evaluator::EvalComma(double& slot) {
+// Inlined where it is read, the whole line and each group, to save a call per group.
+[[gnu::always_inline]] inline void Evaluator::EvalComma(double& slot) {
   EvalAssignment(slot);
   if (abandoned_) return;
   if (tokens_.CurrentDelimiter() != Delimiter::Comma) {
@@ -80,26 +102,6 @@ void Evaluator::EvalComma(double& slot) {
   context_.Arguments.Assign(items.data() + first, items.data() + items.size());
   context_.HasArgumentList = true;
   items.resize(first);
-}
-
-// assignment := variable "=" logical | logical
-void Evaluator::EvalAssignment(double& slot) {
-  Tokenizer& tokens = tokens_;
-  if (tokens.CurrentTokenType() == TokenType::Variable) {
-    const std::u16string_view name = tokens.CurrentToken();
-    const std::size_t index = tokens.CurrentVariable();
-    const std::size_t resume = tokens.Position();
-    tokens.NextToken();
-    if (tokens.CurrentDelimiter() == Delimiter::Assign) {
-      tokens.NextToken();
-      EvalBinary(slot, LogicalLevel);
-      if (!abandoned_) context_.Variables[index].Value = slot;
-      return;
-    }
-    tokens.PutBackVariable(name, index, resume);
-  }
-  EvalBinary(slot, LogicalLevel);
-  if (!abandoned_ && tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax);
 }
 
 // unary := { "+" | "-" } call
