@@ -302,9 +302,11 @@ bool DirectRewriter<Cuts>::NameItem() {
   if (following == u'=' && IsConstantName(t)) return false;
   const std::optional<FunctionId> function = LookupFunction(t);
   if ((following == u'(' || lastDelimiter_ == u')') && !function) return false;
+  // A function's own name is neither a word operator nor replaced; an alias is replaced.
+  const bool ownName = function && *function != FunctionId::Alias;
   // Only digits split a name into several letter runs; without them the name is its one run.
-  if (hasDigit ? HoldsWordOperator(t) : IsWordOperator(t)) return false;
-  const std::u16string_view replacement = NameReplacementOf(t);
+  if (!ownName && (hasDigit ? HoldsWordOperator(t) : IsWordOperator(t))) return false;
+  const std::u16string_view replacement = ownName ? std::u16string_view() : NameReplacementOf(t);
   if (replacement.empty()) {
     AddName(write_, t.size(), function);
     write_ += t.size();

@@ -90,6 +90,19 @@ static_assert(NameReplacements.size() == FunctionAliases.size() + 4 && ReplacesE
               "every alias and the four constants true, false, pi and e are replaced");
 static_assert(NoReplacementIsReplaced(), "replacement texts are final");
 
+// The one-pass rewrite relies on this: a function's own name (no alias) is one letter run that
+// is no word operator, and it is not replaced.
+constexpr bool FunctionNamesStayAsTheyAre() {
+  return std::none_of(FunctionNames.begin(), FunctionNames.end(), [](std::u16string_view name) {
+    const bool hasDigit = name.find_first_of(u"0123456789") != std::u16string_view::npos;
+    const bool isWordOperator = std::any_of(WordOperators.begin(), WordOperators.end(),
+                                            [name](const WordOperator& entry) { return entry.Word == name; });
+    return hasDigit || isWordOperator || IsReplacedName(name);
+  });
+}
+
+static_assert(FunctionNamesStayAsTheyAre(), "function names are neither word operators nor replaced");
+
 // The replaced names grouped by first letter, so that a lookup compares a few at most.
 struct ReplacementNameBuckets {
   std::array<std::array<std::uint8_t, 8>, 26> Entries{};

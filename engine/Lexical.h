@@ -41,7 +41,8 @@ inline constexpr std::array<std::u16string_view, 16> FunctionAliases = {
     u"harctan", u"log", u"sqrt", u"tg", u"average", u"product", u"factorial", u"ator", u"rtoa"};
 
 /// Returns the function that name denotes exactly (case-sensitive): one of the 43 names, Alias
-/// for one of the 16 aliases, nothing for any other text.
+/// for one of the 16 aliases, nothing for any other text. One of the 43 names holds no digit, is
+/// no word operator and is not replaced.
 std::optional<FunctionId> LookupFunction(std::u16string_view name);
 
 /// Returns true when name equals a function name or alias exactly.
