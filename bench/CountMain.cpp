@@ -4,9 +4,12 @@
 // converts the whole corpus, so that the instruction counts of two runs under callgrind differ
 // by the evaluations alone.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "bench/BenchInput.h"
 #include "bench/NumbrelRunner.h"
@@ -20,10 +23,10 @@
 namespace numbrel::bench {
 namespace {
 
+// The first count lines; every run prepares the same lines whatever it evaluates of them.
 template <typename Line>
-std::vector<Line> FirstLines(const std::vector<Line>& lines, std::size_t count) {
-  const std::size_t kept = count < lines.size() ? count : lines.size();
-  return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kept)};
+std::span<const Line> FirstLines(const std::vector<Line>& lines, std::size_t count) {
+  return {lines.data(), count < lines.size() ? count : lines.size()};
 }
 
 bool HoldsName(const std::u16string& line) {
@@ -34,19 +37,26 @@ bool HoldsName(const std::u16string& line) {
 }
 
 int CountNumbrel(const Corpus& corpus, std::size_t count, bool namesOnly) {
-  const std::vector<std::u16string> all = ToUtf16Lines(corpus.Expressions);
-  std::vector<std::u16string> lines = FirstLines(all, count);
-  if (namesOnly) std::erase_if(lines, [](const std::u16string& line) { return !HoldsName(line); });
+  std::vector<std::u16string> lines = ToUtf16Lines(corpus.Expressions);
+  std::size_t evaluated = count < lines.size() ? count : lines.size();
+  if (namesOnly) {
+    // The lines that hold a name come first, in order, and the first count lines give those
+    // of them to evaluate; each run does the same work here, whatever count is.
+    std::size_t named = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) named += HoldsName(lines[i]) && i < evaluated;
+    std::stable_partition(lines.begin(), lines.end(), HoldsName);
+    evaluated = named;
+  }
   NumbrelRunner runner;
   runner.EvaluateAll(ToUtf16Lines(corpus.AssignmentLines));
-  const std::size_t errors = runner.EvaluateAll(lines);
-  std::printf("engine=numbrel lines=%zu errors=%zu\n", lines.size(), errors);
+  const std::size_t errors = runner.EvaluateAll(FirstLines(lines, evaluated));
+  std::printf("engine=numbrel lines=%zu errors=%zu\n", evaluated, errors);
   return 0;
 }
 
 int CountMuparser([[maybe_unused]] const Corpus& corpus, [[maybe_unused]] std::size_t count) {
 #ifdef NUMBREL_BENCH_HAVE_MUPARSER
-  const std::vector<std::string> lines = FirstLines(corpus.Expressions, count);
+  const std::span<const std::string> lines = FirstLines(corpus.Expressions, count);
   MuparserRunner runner(corpus.Variables);
   const std::size_t errors = runner.EvaluateAll(lines);
   std::printf("engine=muparser lines=%zu errors=%zu checksum=%.17g\n", lines.size(), errors,
@@ -60,7 +70,7 @@ int CountMuparser([[maybe_unused]] const Corpus& corpus, [[maybe_unused]] std::s
 
 int CountTinyexpr([[maybe_unused]] const Corpus& corpus, [[maybe_unused]] std::size_t count) {
 #ifdef NUMBREL_BENCH_HAVE_TINYEXPR
-  const std::vector<std::string> lines = FirstLines(corpus.Expressions, count);
+  const std::span<const std::string> lines = FirstLines(corpus.Expressions, count);
   TinyexprRunner runner(corpus.Variables);
   const std::size_t errors = runner.EvaluateAll(lines);
   std::printf("engine=tinyexpr lines=%zu errors=%zu checksum=%.17g\n", lines.size(), errors,

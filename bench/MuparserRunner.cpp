@@ -34,7 +34,7 @@ double MuparserRunner::Evaluate(const std::string& line, bool& failed) {
   }
 }
 
-std::size_t MuparserRunner::EvaluateAll(const std::vector<std::string>& lines) {
+std::size_t MuparserRunner::EvaluateAll(std::span<const std::string> lines) {
   std::size_t errors = 0;
   bool failed = false;
   for (const std::string& line : lines) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ class MuparserRunner {
   /// leaves the value at 0.
   double Evaluate(const std::string& line, bool& failed);
   /// Evaluates every line in order and returns how many muparser refused.
-  std::size_t EvaluateAll(const std::vector<std::string>& lines);
+  std::size_t EvaluateAll(std::span<const std::string> lines);
   /// The sum of every value computed so far, so that no evaluation is optimized away.
   double Checksum() const { return checksum_; }
 

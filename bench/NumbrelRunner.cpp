@@ -22,7 +22,7 @@ const std::u16string& NumbrelRunner::Evaluate(const std::u16string& line) {
   return result_;
 }
 
-std::size_t NumbrelRunner::EvaluateAll(const std::vector<std::u16string>& lines) {
+std::size_t NumbrelRunner::EvaluateAll(std::span<const std::u16string> lines) {
   std::size_t errors = 0;
   for (const std::u16string& line : lines) {
     if (Evaluate(line) == ErrorResult) ++errors;

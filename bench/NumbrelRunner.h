@@ -3,6 +3,7 @@
 // one by one from their text, results taken as text.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ class NumbrelRunner {
   /// and returns the result text.
   const std::u16string& Evaluate(const std::u16string& line);
   /// Evaluates every line in order and returns how many gave "Error".
-  std::size_t EvaluateAll(const std::vector<std::u16string>& lines);
+  std::size_t EvaluateAll(std::span<const std::u16string> lines);
 
   EngineState& Engine() { return engine_; }
 

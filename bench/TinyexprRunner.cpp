@@ -28,7 +28,7 @@ TinyexprRunner::TinyexprRunner(const std::vector<CorpusVariable>& variables) : i
 
 TinyexprRunner::~TinyexprRunner() = default;
 
-std::size_t TinyexprRunner::EvaluateAll(const std::vector<std::string>& lines) {
+std::size_t TinyexprRunner::EvaluateAll(std::span<const std::string> lines) {
   std::size_t errors = 0;
   const auto count = static_cast<int>(impl_->Bindings.size());
   for (const std::string& line : lines) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ class TinyexprRunner {
   TinyexprRunner& operator=(const TinyexprRunner&) = delete;
 
   /// Evaluates every line in order and returns how many failed to compile.
-  std::size_t EvaluateAll(const std::vector<std::string>& lines);
+  std::size_t EvaluateAll(std::span<const std::string> lines);
   /// The sum of every value computed so far, so that no evaluation is optimized away.
   double Checksum() const { return checksum_; }
 
