@@ -6,10 +6,9 @@
 #include "common/AsciiText.h"
 #include "common/Unicode.h"
 #include "engine/Conversions.h"
-#include "engine/DirectRewrite.h"
 #include "engine/Evaluator.h"
+#include "engine/FrontEnd.h"
 #include "engine/Normalize.h"
-#include "engine/PlainArithmetic.h"
 #include "engine/Rewrite.h"
 #include "engine/Tokenizer.h"
 #include "engine/VariableTable.h"
@@ -41,9 +40,8 @@ struct EngineState::Impl final : ErrorSink {
   ArgumentList Arguments;
   bool HasArgumentList = false;
   std::vector<double> OpenItems;
-  // The room that the rewriting of the next line writes into, and its tokens.
+  // The room that the rewriting of the next line writes into.
   std::u16string Rewritten;
-  TokenList Cut;
   RandomState Random;
   // The listing is built when it is read: it stands for the table as the last evaluation that
   // reached the evaluator left it, and the table changes only in such evaluations.
@@ -107,7 +105,7 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
     exp.resize(comment);
   }
   try {
-    Evaluate(exp, line.FirstLetter < exp.size(), result);
+    Evaluate(exp, result);
   } catch (const std::bad_alloc&) {
     // Out of memory part-way: leave the instance consistent and usable, and let the caller
     // (a component entry point, a program's main) report the failure as such.
@@ -118,22 +116,14 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
   }
 }
 
-// hasLetter: head holds a letter, which the quick lane always refuses; most lines with names
-// would otherwise be read by it up to their first letter in vain.
-void EngineState::Evaluate(std::u16string_view head, bool hasLetter, std::u16string& result) {
+// A line goes through the one fast front end when it is plain, and through the rewriting step by
+// step otherwise; either way the evaluator reads the same tokens.
+void EngineState::Evaluate(std::u16string_view head, std::u16string& result) {
   Impl& impl = *impl_;
-  if (double value = 0; !hasLetter && TryEvaluatePlainArithmetic(head, approximateBit_, value)) {
-    // The whole line is the one comma expression that finished last.
-    impl.Arguments.Assign(&value, &value + 1);
-    impl.HasArgumentList = true;
-    impl.VarsListStale = true;
-    Classify(value, result);
-    return;
-  }
-  if (head.size() <= MaxCutLength && TryRewriteDirectly(head, impl.Rewritten, impl.Cut)) {
-    impl.Tokens.SwapTokens(impl.Rewritten, impl.Cut);
+  if (head.size() <= MaxCutLength && CutPlainLine(head, impl.Tokens.CutRoom())) {
+    impl.Tokens.StartCutTokens();
   } else {
-    if (head.size() <= MaxCutLength || !TryRewriteDirectly(head, impl.Rewritten)) {
+    if (head.size() <= MaxCutLength || !RewritePlainLine(head, impl.Rewritten)) {
       impl.Rewritten = RewriteExpressionInFull(head, impl);
     }
     impl.Tokens.Swap(impl.Rewritten);
@@ -150,10 +140,9 @@ void EngineState::Evaluate(std::u16string_view head, bool hasLetter, std::u16str
     result.assign(ErrorResult);
     return;
   }
-  EvaluationContext context{impl.Tokens,        impl.Variables, impl,        functions_,
-                            impl.Arguments,     impl.HasArgumentList,       impl.OpenItems,
-                            impl.Random,        approximateBit_};
-  Evaluator evaluator(context);
+  EvaluationContext context{impl.Variables, impl,          functions_,  impl.Arguments, impl.HasArgumentList,
+                            impl.OpenItems, impl.Random, approximateBit_};
+  Evaluator evaluator(context, impl.Tokens);
   const double value = evaluator.Evaluate();
   // Text left over after the whole expression is a syntax error.
   if (!evaluator.Abandoned() && impl.Tokens.CurrentTokenType() != TokenType::None) {

@@ -23,8 +23,6 @@ namespace {
 constexpr int NoLevel = 0;
 constexpr int LogicalLevel = 1;
 
-constexpr std::size_t DelimiterCount = static_cast<std::size_t>(Delimiter::Eqv) + 1;  // the last one
-
 constexpr std::array<std::int8_t, DelimiterCount> BuildLevels() {
   std::array<std::int8_t, DelimiterCount> levels{};
   const auto set = [&levels](std::initializer_list<Delimiter> ops, std::int8_t level) {
@@ -58,9 +56,7 @@ double Evaluator::Evaluate() {
 [[gnu::always_inline]] inline void Evaluator::EvalAssignment(double& slot) {
   Tokenizer& tokens = tokens_;
   if (tokens.CurrentTokenType() == TokenType::Variable) {
-    const std::u16string_view name = tokens.CurrentToken();
     const std::size_t index = tokens.CurrentVariable();
-    const std::size_t resume = tokens.Position();
     tokens.NextToken();
     if (tokens.CurrentDelimiter() == Delimiter::Assign) {
       tokens.NextToken();
@@ -68,7 +64,7 @@ double Evaluator::Evaluate() {
       if (!abandoned_) context_.Variables[index].Value = slot;
       return;
     }
-    tokens.PutBackVariable(name, index, resume);
+    tokens.PutBackVariable(index);
   }
   EvalBinary(slot, LogicalLevel);
   if (!abandoned_ && tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax);
@@ -168,7 +164,8 @@ void Evaluator::EvalPrimary(double& slot) {
   switch (tokens.CurrentTokenType()) {
     case TokenType::Number:
       // Nearly every literal is short; the general reader takes the rest.
-      if (tokens.ReadShortValue(slot)) {
+      if (tokens.Current().HasShortValue) {
+        slot = tokens.Current().ShortValue;
         tokens.NextToken();
       } else {
         ReadLiteral(slot);

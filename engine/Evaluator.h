@@ -14,7 +14,6 @@ namespace numbrel {
 
 /// What one evaluation reads and changes besides the tokens.
 struct EvaluationContext {
-  Tokenizer& Tokens;
   VariableTable& Variables;
   ErrorSink& Errors;
   const FunctionDispatcher* Functions;
@@ -30,8 +29,8 @@ struct EvaluationContext {
 
 class Evaluator {
  public:
-  explicit Evaluator(EvaluationContext& context)
-      : context_(context), tokens_(context.Tokens), approximateBit_(context.ApproximateBit) {}
+  Evaluator(EvaluationContext& context, Tokenizer& tokens)
+      : context_(context), tokens_(tokens), approximateBit_(context.ApproximateBit) {}
 
   /// Evaluates the whole expression, starting at the current token, and returns its value.
   double Evaluate();

@@ -3,6 +3,7 @@
 // tokenizer, the rewriting and the variable table.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -135,6 +136,38 @@ constexpr Delimiter DoubleDelimiter(char16_t first, char16_t second) {
   if (first == u'<' && second == u'>') return Delimiter::NotEqual;
   return Delimiter::None;
 }
+
+/// How many delimiters there are, None included.
+inline constexpr std::size_t DelimiterCount = static_cast<std::size_t>(Delimiter::Eqv) + 1;
+
+/// The characters of one delimiter: one or two, then 0.
+using DelimiterCharacters = std::array<char16_t, 3>;
+
+constexpr std::array<DelimiterCharacters, DelimiterCount> BuildDelimiterTexts() {
+  std::array<DelimiterCharacters, DelimiterCount> texts{};
+  for (const SingleDelimiterEntry& entry : SingleDelimiters) {
+    texts[static_cast<std::size_t>(entry.Value)] = {static_cast<char16_t>(entry.Character), 0, 0};
+  }
+  for (const char16_t first : {u'=', u'>', u'<'}) {
+    for (const char16_t second : {u'=', u'>'}) {
+      const Delimiter pair = DoubleDelimiter(first, second);
+      if (pair != Delimiter::None) texts[static_cast<std::size_t>(pair)] = {first, second, 0};
+    }
+  }
+  return texts;
+}
+
+/// The text of every delimiter, for the tokens that stand for one.
+inline constexpr std::array<DelimiterCharacters, DelimiterCount> DelimiterTexts = BuildDelimiterTexts();
+
+/// Returns the text of the delimiter d.
+constexpr std::u16string_view DelimiterText(Delimiter d) {
+  const DelimiterCharacters& text = DelimiterTexts[static_cast<std::size_t>(d)];
+  return {text.data(), text[1] == 0 ? std::size_t{1} : std::size_t{2}};
+}
+
+static_assert(DelimiterText(Delimiter::NotEqual) == u"<>" && DelimiterText(Delimiter::Eqv) == u"~" &&
+              DelimiterText(Delimiter::LessEqual) == u"<=" && DelimiterText(Delimiter::Assign) == u"=");
 
 /// Returns true for a character that ends a name or number: a one-character delimiter, TAB,
 /// NUL, LF or CR. A space is no token end.

@@ -9,15 +9,10 @@
 
 #include "common/AsciiText.h"
 #include "engine/Conversions.h"
-#include "engine/DirectRewrite.h"
+#include "engine/FrontEnd.h"
 #include "engine/Lexical.h"
 
 namespace numbrel {
-namespace {
-
-
-}  // namespace
-
 namespace {
 
 // Word operators. A replacement puts a delimiter, which is no letter, where a whole letter run
@@ -231,7 +226,7 @@ std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors) {
 }
 
 void RewriteExpression(std::u16string_view text, ErrorSink& errors, std::u16string& out) {
-  if (TryRewriteDirectly(text, out)) return;
+  if (RewritePlainLine(text, out)) return;
   out = RewriteExpressionInFull(text, errors);
 }
 

@@ -24,8 +24,8 @@ std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors);
 /// The same, writing the canonical text (or the empty text) into out, whose room is reused.
 void RewriteExpression(std::u16string_view text, ErrorSink& errors, std::u16string& out);
 
-/// The rewriting step by step, as RewriteExpression but without its one-pass path for plain
-/// lines; the two give the same texts and errors.
+/// The rewriting step by step, as RewriteExpression but without the one fast front end for
+/// plain lines; the two give the same texts and errors.
 std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors);
 
 }  // namespace numbrel

@@ -1,98 +1,102 @@
 #include "engine/Tokenizer.h"
 
-#include <utility>
-
 namespace numbrel {
+namespace {
 
-void Tokenizer::Start() {
-  position_ = 0;
-  read_ = Token{};
-  current_ = &read_;
+// How many tokens of a text are cut at a time. The window holds them, the one token before
+// them (which a variable put back returns to) and the token that ends them.
+constexpr std::size_t WindowTokens = 256;
+
+}  // namespace
+
+void Tokenizer::StartCutTokens() {
+  first_ = cut_.Room.data();
+  current_ = &start_;
 }
 
 void Tokenizer::Swap(std::u16string& text) {
   text_.swap(text);
-  cut_ = false;
-  Start();
+  position_ = 0;
   // Trailing spaces never belong to a token; the rewritten text has none, but the reader
   // accepts any text.
   end_ = text_.size();
   while (end_ > 0 && text_[end_ - 1] == u' ') --end_;
+  window_.clear();
+  window_.reserve(WindowTokens + 2);
+  CutWindow();
+  first_ = window_.data();
+  current_ = &start_;
 }
 
-void Tokenizer::SwapTokens(std::u16string& text, TokenList& tokens) {
-  text_.swap(text);
-  std::swap(tokens_, tokens);
-  cut_ = true;
-  Start();
-  end_ = tokens_.Count;
-}
-
-void Tokenizer::ReadToken() {
-  read_ = Token{};
-  current_ = &read_;
-  while (position_ < end_ && text_[position_] == u' ') ++position_;
-  if (position_ >= end_) return;
-  const char16_t first = text_[position_];
-  if (const Delimiter single = SingleDelimiter(first); single != Delimiter::None) {
-    ReadDelimiter(single);
-  } else if (IsNameStart(first)) {
-    ReadWord(true);
-  } else if (IsNumberStart(first)) {
-    ReadWord(false);
-  } else {
-    errors_.RaiseEvalError(EvalErrorCode::UnrecognizedCharacter);
-  }
-}
-
-// A two-character delimiter is taken only when at least three characters remain.
-inline void Tokenizer::ReadDelimiter(Delimiter single) {
-  std::size_t length = 1;
-  read_.Delim = single;
-  if (end_ - position_ >= 3) {
-    const Delimiter pair = DoubleDelimiter(text_[position_], text_[position_ + 1]);
-    if (pair != Delimiter::None) {
-      read_.Delim = pair;
-      length = 2;
+void Tokenizer::Arrive() {
+  if (current_ == &start_) current_ = first_;
+  for (;;) {
+    if (current_->Type == TokenType::Variable) {
+      variableIndex_ = variables_.FindOrAdd(current_->View());
+      return;
+    }
+    if (current_->Type != TokenType::None) return;
+    switch (current_->Stop) {
+      case TokenStop::End: return;
+      case TokenStop::Unrecognized: errors_.RaiseEvalError(EvalErrorCode::UnrecognizedCharacter); return;
+      case TokenStop::Refill:
+        CutWindow();
+        current_ = window_.data() + 1;
+        continue;
     }
   }
-  read_.Type = TokenType::Delimiter;
-  read_.Begin = position_;
-  read_.Length = length;
-  position_ += length;
 }
 
-void Tokenizer::ReadWord(bool isName) {
-  const std::size_t start = position_;
-  while (position_ < end_ && !IsTokenEnd(text_[position_])) ++position_;
-  read_.Begin = start;
-  read_.Length = position_ - start;
-  if (!isName) {
-    read_.Type = TokenType::Number;
-    return;
+// Cuts the next tokens of the text into the window, after the last token of the window before,
+// and ends them with a token of type None: the end, an unrecognized character (nothing after it
+// is ever read) or a refill.
+void Tokenizer::CutWindow() {
+  if (window_.size() >= 2) {
+    window_[0] = window_[window_.size() - 2];
+    window_.resize(1);
+  } else {
+    window_.clear();
   }
-  if (const auto function = LookupFunction(CurrentToken())) {
-    read_.Type = TokenType::Function;
-    read_.Function = *function;
-    return;
+  const char16_t* const text = text_.data();
+  for (std::size_t cut = 0; cut < WindowTokens; ++cut) {
+    while (position_ < end_ && text[position_] == u' ') ++position_;
+    Token token;
+    if (position_ >= end_) {
+      window_.push_back(token);
+      return;
+    }
+    const std::size_t start = position_;
+    const char16_t first = text[start];
+    if (const Delimiter single = SingleDelimiter(first); single != Delimiter::None) {
+      // A two-character delimiter is taken only when at least three characters remain.
+      const Delimiter pair = end_ - start >= 3 ? DoubleDelimiter(first, text[start + 1]) : Delimiter::None;
+      token.Type = TokenType::Delimiter;
+      token.Delim = pair != Delimiter::None ? pair : single;
+      position_ += pair != Delimiter::None ? 2 : 1;
+    } else if (IsNameStart(first) || IsNumberStart(first)) {
+      while (position_ < end_ && !IsTokenEnd(text[position_])) ++position_;
+      const std::u16string_view word(text + start, position_ - start);
+      if (!IsNameStart(first)) {
+        token.Type = TokenType::Number;
+        token.HasShortValue = TryReadShortDecimal(word, token.ShortValue);
+      } else if (const auto function = LookupFunction(word)) {
+        token.Type = TokenType::Function;
+        token.Function = *function;
+      } else {
+        token.Type = TokenType::Variable;
+      }
+    } else {
+      token.Stop = TokenStop::Unrecognized;
+      window_.push_back(token);
+      return;
+    }
+    token.Text = text + start;
+    token.Length = position_ - start;
+    window_.push_back(token);
   }
-  read_.Type = TokenType::Variable;
-  variableIndex_ = variables_.FindOrAdd(CurrentToken());
-}
-
-void Tokenizer::PutBackVariable(std::u16string_view name, std::size_t variableIndex,
-                                std::size_t resumePosition) {
-  variableIndex_ = variableIndex;
-  position_ = resumePosition;
-  if (cut_) {
-    current_ = &tokens_.Room[resumePosition - 1];
-    return;
-  }
-  read_ = Token{};
-  read_.Type = TokenType::Variable;
-  read_.Begin = static_cast<std::size_t>(name.data() - text_.data());
-  read_.Length = name.size();
-  current_ = &read_;
+  Token refill;
+  refill.Stop = TokenStop::Refill;
+  window_.push_back(refill);
 }
 
 }  // namespace numbrel

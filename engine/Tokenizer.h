@@ -1,8 +1,9 @@
 #pragma once
-// Cuts the rewritten expression into tokens, one per call, creating each variable the first
-// time its name is read.
+// The tokens of the rewritten expression and the reader that hands them out one at a time,
+// creating each variable the first time its name is read.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,101 +15,103 @@
 
 namespace numbrel {
 
-/// One token of a line cut in advance: what NextToken would find in the canonical text at
-/// Begin. A name stays unresolved until it is read, so that a variable is created only then.
+/// What a token of type None stands for.
+enum class TokenStop : std::uint8_t {
+  End,           ///< the text is used up
+  Unrecognized,  ///< a character that begins no token: reading it raises code 3, each time
+  Refill,        ///< the end of the tokens cut so far; more of the text follows
+};
+
+/// One token of the canonical text, as NextToken finds it. A name stays unresolved until it is
+/// read, so that a variable is created only then.
 struct Token {
   TokenType Type = TokenType::None;
   Delimiter Delim = Delimiter::None;
   FunctionId Function = FunctionId::Alias;
-  bool HasShortValue = false;  ///< a short decimal literal whose value is ShortValue
-  std::size_t Begin = 0;       ///< the token's place in the canonical text
+  TokenStop Stop = TokenStop::End;  ///< for a token of type None
+  bool HasShortValue = false;       ///< a short decimal literal whose value is ShortValue
   std::size_t Length = 0;
+  const char16_t* Text = nullptr;   ///< the token's characters, which outlive the reading
   double ShortValue = 0;
+
+  std::u16string_view View() const { return {Text, Length}; }
 };
 
-/// The tokens of a line cut in advance: the first Count of Room; the room is kept from line
-/// to line, so that cutting a line seldom allocates.
+/// The tokens of a line, the last of them of type None, and the lower-case names they point to.
+/// The room is kept from line to line, so that cutting a line seldom allocates.
 struct TokenList {
   std::vector<Token> Room;
-  std::size_t Count = 0;
+  std::u16string Names;
 };
 
-/// The lexer state: the rewritten text, the reading position and the current token.
+/// Hands out the tokens of one expression, one per NextToken.
 class Tokenizer {
  public:
   Tokenizer(VariableTable& variables, ErrorSink& errors) : variables_(variables), errors_(errors) {}
   Tokenizer(const Tokenizer&) = delete;  // the current token may be the instance's own
   Tokenizer& operator=(const Tokenizer&) = delete;
 
-  /// Starts reading text as already cut into tokens (in order, none unrecognized), taking the
-  /// characters and the tokens; no token is current yet. Both arguments receive the room of the
-  /// line read before. NextToken then yields exactly what it would yield reading text itself.
-  void SwapTokens(std::u16string& text, TokenList& tokens);
+  /// The room that a reader of a whole line cuts its tokens into before StartCutTokens.
+  TokenList& CutRoom() { return cut_; }
+  /// Starts reading the tokens in CutRoom (in order, the last of type None); no token is
+  /// current yet.
+  void StartCutTokens();
 
-  /// Starts reading text, taking its characters; no token is current yet. text receives the
-  /// room of the text read before, so that its caller can fill it again without allocating.
+  /// Starts reading text, taking its characters, and cuts it into tokens a window at a time as
+  /// they are read, so that the room taken does not grow with the text. text receives the room
+  /// of the text read before. No token is current yet.
   void Swap(std::u16string& text);
 
   /// Replaces the current token by the next one. At the end of the text the token is empty
   /// and of type None. A character that begins no token raises UnrecognizedCharacter, leaves
   /// the token empty and consumes nothing.
   void NextToken() {
-    if (cut_) {
-      TakeToken();
-    } else {
-      ReadToken();
+    if (current_->Type != TokenType::None) [[likely]] {
+      ++current_;
+      if (current_->Type == TokenType::Variable) {
+        variableIndex_ = variables_.FindOrAdd(current_->View());
+        return;
+      }
+      if (current_->Type != TokenType::None) [[likely]] return;
     }
+    Arrive();
   }
 
-  /// Makes the variable token read at resumePosition current again, the text after it unread:
-  /// the token that followed it is put back.
-  void PutBackVariable(std::u16string_view name, std::size_t variableIndex, std::size_t resumePosition);
+  /// Makes the variable token read just before the current one current again, with its table
+  /// position: the current token is put back.
+  void PutBackVariable(std::size_t variableIndex) {
+    --current_;
+    variableIndex_ = variableIndex;
+  }
 
-  std::u16string_view CurrentToken() const { return {text_.data() + current_->Begin, current_->Length}; }
+  const Token& Current() const { return *current_; }
+  std::u16string_view CurrentToken() const { return current_->View(); }
   TokenType CurrentTokenType() const { return current_->Type; }
   Delimiter CurrentDelimiter() const { return current_->Delim; }
   FunctionId CurrentFunction() const { return current_->Function; }
-  /// Puts the value of the current number token into value when it is a short decimal
-  /// literal; returns false, leaving value alone, for any other literal.
-  bool ReadShortValue(double& value) const {
-    if (!cut_) return TryReadShortDecimal(CurrentToken(), value);
-    if (!current_->HasShortValue) return false;
-    value = current_->ShortValue;
-    return true;
-  }
   /// The table position of the current variable token.
   std::size_t CurrentVariable() const { return variableIndex_; }
-  /// The position just after the current token (a token index for a line cut in advance).
-  std::size_t Position() const { return position_; }
 
  private:
-  void Start();
-  void ReadDelimiter(Delimiter single);
-  void ReadWord(bool isName);
-  void ReadToken();
-  // The next token of a line cut in advance; a variable's name is looked up only now.
-  void TakeToken() {
-    if (position_ >= end_) {
-      current_ = &read_;
-      return;
-    }
-    current_ = &tokens_.Room[position_++];
-    if (current_->Type == TokenType::Variable) variableIndex_ = variables_.FindOrAdd(CurrentToken());
-  }
+  // What NextToken does at a token of type None: the start, a refill, a stop.
+  void Arrive();
+  void CutWindow();
 
   VariableTable& variables_;
   ErrorSink& errors_;
+  // Before the first NextToken: a token of type None that is none of the tokens.
+  Token start_;
+  const Token* current_ = &start_;
+  std::size_t variableIndex_ = 0;
+  // The tokens being read: cut_ for a line cut whole, window_ for a text cut as it is read.
+  const Token* first_ = nullptr;
+  TokenList cut_;
+  // A text cut as it is read: its characters, the reading position and its end, the trailing
+  // spaces left out.
   std::u16string text_;
   std::size_t position_ = 0;
   std::size_t end_ = 0;
-  // The current token: read_, where the reader of the text puts each token (and which stays
-  // empty, of type None, for a line cut in advance), or one of the tokens cut in advance.
-  Token read_;
-  const Token* current_ = &read_;
-  std::size_t variableIndex_ = 0;
-  // The tokens of a line cut in advance; position_ and end_ then count tokens.
-  TokenList tokens_;
-  bool cut_ = false;
+  std::vector<Token> window_;
 };
 
 }  // namespace numbrel

@@ -1,14 +1,15 @@
 #include "engine/reference/ReferenceEngine.h"
 
 #include <cmath>
+#include <utility>
 
 #include "common/AsciiText.h"
 #include "engine/Conversions.h"
 #include "engine/EngineState.h"
 #include "engine/Evaluator.h"
-#include "engine/Tokenizer.h"
 #include "engine/VariableTable.h"
 #include "engine/reference/StepwiseEvaluator.h"
+#include "engine/reference/StepwiseTokenizer.h"
 #include "engine/reference/StepwiseRewrite.h"
 
 namespace numbrel::reference {
@@ -41,7 +42,7 @@ struct ReferenceEngine::Parts {
   explicit Parts(ErrorSink& errors) : Tokens(Variables, errors) {}
 
   VariableTable Variables;
-  Tokenizer Tokens;
+  StepwiseTokenizer Tokens;
   ArgumentList Arguments;
   bool HasArgumentList = false;
   std::vector<double> OpenItems;
@@ -77,17 +78,16 @@ std::u16string ReferenceEngine::Evaluate(std::u16string_view head) {
     numericalResult_ = 0;
     return std::u16string(ErrorResult);
   }
-  parts.Tokens.Swap(rewritten);
+  parts.Tokens.Load(std::move(rewritten));
   parts.Tokens.NextToken();
   if (parts.Tokens.CurrentToken().empty()) {
     RaiseEvalError(EvalErrorCode::Empty);
     numericalResult_ = 0;
     return std::u16string(ErrorResult);
   }
-  EvaluationContext context{parts.Tokens,    parts.Variables,       *this,           functions_,
-                            parts.Arguments, parts.HasArgumentList, parts.OpenItems, parts.Random,
-                            approximateBit_};
-  StepwiseEvaluator evaluator(context);
+  EvaluationContext context{parts.Variables, *this,        functions_,     parts.Arguments, parts.HasArgumentList,
+                            parts.OpenItems, parts.Random, approximateBit_};
+  StepwiseEvaluator evaluator(context, parts.Tokens);
   const double value = evaluator.Evaluate();
   // Text left over after the whole expression is a syntax error.
   if (!evaluator.Abandoned() && parts.Tokens.CurrentTokenType() != TokenType::None) {

@@ -47,9 +47,9 @@ void StepwiseEvaluator::EvalComma(double& slot) {
   const std::size_t first = items.size();
   items.push_back(slot);
   double right = 0;
-  while (context_.Tokens.CurrentDelimiter() == Delimiter::Comma) {
+  while (tokens_.CurrentDelimiter() == Delimiter::Comma) {
     double left = slot;
-    context_.Tokens.NextToken();
+    tokens_.NextToken();
     EvalAssignment(right);
     if (abandoned_) return;
     ApplyBinaryOperator(Delimiter::Comma, left, right);
@@ -63,11 +63,10 @@ void StepwiseEvaluator::EvalComma(double& slot) {
 
 // assignment := variable "=" logical | logical
 void StepwiseEvaluator::EvalAssignment(double& slot) {
-  Tokenizer& tokens = context_.Tokens;
+  StepwiseTokenizer& tokens = tokens_;
   if (tokens.CurrentTokenType() == TokenType::Variable) {
-    const std::u16string_view name = tokens.CurrentToken();
+    const std::u16string name(tokens.CurrentToken());
     const std::size_t index = tokens.CurrentVariable();
-    const std::size_t resume = tokens.Position();
     tokens.NextToken();
     if (tokens.CurrentDelimiter() == Delimiter::Assign) {
       tokens.NextToken();
@@ -75,7 +74,7 @@ void StepwiseEvaluator::EvalAssignment(double& slot) {
       if (!abandoned_) context_.Variables[index].Value = slot;
       return;
     }
-    tokens.PutBackVariable(name, index, resume);
+    tokens.PutBackVariable(name);
   }
   EvalLogical(slot);
   if (!abandoned_ && tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax);
@@ -86,10 +85,10 @@ template <void (StepwiseEvaluator::*Next)(double&), bool (*IsOperator)(Delimiter
 void StepwiseEvaluator::EvalLeftAssociative(double& slot) {
   (this->*Next)(slot);
   double right = 0;
-  while (!abandoned_ && IsOperator(context_.Tokens.CurrentDelimiter())) {
-    const Delimiter op = context_.Tokens.CurrentDelimiter();
+  while (!abandoned_ && IsOperator(tokens_.CurrentDelimiter())) {
+    const Delimiter op = tokens_.CurrentDelimiter();
     double left = slot;
-    context_.Tokens.NextToken();
+    tokens_.NextToken();
     (this->*Next)(right);
     if (abandoned_) return;
     ApplyBinaryOperator(op, left, right);
@@ -124,7 +123,7 @@ void StepwiseEvaluator::EvalPower(double& slot) {
 
 // unary := { "+" | "-" } call
 void StepwiseEvaluator::EvalUnary(double& slot) {
-  Tokenizer& tokens = context_.Tokens;
+  StepwiseTokenizer& tokens = tokens_;
   bool negate = false;
   while (tokens.CurrentDelimiter() == Delimiter::Minus || tokens.CurrentDelimiter() == Delimiter::Plus) {
     if (tokens.CurrentDelimiter() == Delimiter::Minus) negate = !negate;
@@ -137,7 +136,7 @@ void StepwiseEvaluator::EvalUnary(double& slot) {
 // call := primary [ function primary ]
 void StepwiseEvaluator::EvalFunctionCall(double& slot) {
   EvalPrimary(slot);
-  Tokenizer& tokens = context_.Tokens;
+  StepwiseTokenizer& tokens = tokens_;
   if (abandoned_ || tokens.CurrentTokenType() != TokenType::Function) return;
   const FunctionId function = tokens.CurrentFunction();
   tokens.NextToken();
@@ -147,7 +146,7 @@ void StepwiseEvaluator::EvalFunctionCall(double& slot) {
 
 // primary := "(" comma ")" | operand
 void StepwiseEvaluator::EvalPrimary(double& slot) {
-  Tokenizer& tokens = context_.Tokens;
+  StepwiseTokenizer& tokens = tokens_;
   if (tokens.CurrentDelimiter() != Delimiter::Open) {
     EvalOperand(slot);
     return;
@@ -174,7 +173,7 @@ void StepwiseEvaluator::EvalPrimary(double& slot) {
 
 // operand := number | variable
 void StepwiseEvaluator::EvalOperand(double& slot) {
-  Tokenizer& tokens = context_.Tokens;
+  StepwiseTokenizer& tokens = tokens_;
   switch (tokens.CurrentTokenType()) {
     case TokenType::Number: {
       // Nearly every literal is short; the general reader takes the rest.

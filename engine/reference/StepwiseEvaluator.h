@@ -4,12 +4,13 @@
 // evaluator must agree with it on every line, to the bit.
 
 #include "engine/Evaluator.h"
+#include "engine/reference/StepwiseTokenizer.h"
 
 namespace numbrel::reference {
 
 class StepwiseEvaluator {
  public:
-  explicit StepwiseEvaluator(EvaluationContext& context) : context_(context) {}
+  StepwiseEvaluator(EvaluationContext& context, StepwiseTokenizer& tokens) : context_(context), tokens_(tokens) {}
 
   /// Evaluates the whole expression, starting at the current token, and returns its value.
   double Evaluate();
@@ -40,6 +41,7 @@ class StepwiseEvaluator {
   void Raise(EvalErrorCode code) { context_.Errors.RaiseEvalError(code); }
 
   EvaluationContext& context_;
+  StepwiseTokenizer& tokens_;
   int depth_ = 0;
   bool abandoned_ = false;
 };

@@ -11,9 +11,8 @@
 
 #include "common/Unicode.h"
 #include "engine/Conversions.h"
-#include "engine/DirectRewrite.h"
 #include "engine/EngineState.h"
-#include "engine/PlainArithmetic.h"
+#include "engine/FrontEnd.h"
 #include "engine/reference/Comparison.h"
 #include "engine/reference/ReferenceEngine.h"
 #include "functions/Functions.h"
@@ -216,7 +215,7 @@ TEST(FrontEndTest, AgreesWithTheStepByStepReferenceOnRandomLines) {
   EXPECT_EQ(codes.size(), EvalErrorCodeCount);
 }
 
-// Plain arithmetic with deep groups and long numbers, where the quick lane is taken.
+// Plain arithmetic with deep groups and long numbers, which the fast front end takes.
 TEST(FrontEndTest, AgreesWithTheReferenceOnPlainArithmetic) {
   std::mt19937 random(20261222);
   const std::int32_t settings[] = {-1, 0, 2, 15, 22};
@@ -225,18 +224,18 @@ TEST(FrontEndTest, AgreesWithTheReferenceOnPlainArithmetic) {
   for (int n = 0; n < lines; ++n) {
     const std::u16string line = PlainArithmeticLine(random);
     const std::int32_t setting = settings[n % 5];
-    double value = 0;
-    taken += TryEvaluatePlainArithmetic(line, setting, value);
+    TokenList tokens;
+    taken += CutPlainLine(line, tokens);
     Pair pair(setting);
     SCOPED_TRACE("\"" + ToUtf8(line) + "\" at ApproximateBit " + std::to_string(setting));
     ASSERT_EQ(pair.Evaluate(line), "");
   }
-  // Most generated lines are well formed; the lane must take them, or this test shows little.
+  // Most generated lines are well formed; the front end must take them, or this test shows little.
   EXPECT_GT(taken, lines / 2);
 }
 
 // Lines about as long as the longest cut into tokens in advance, on both sides of that bound:
-// plain ones, which the one-pass rewrite takes, and joins of random lines.
+// plain ones, which the fast front end takes, and joins of random lines.
 TEST(FrontEndTest, AgreesWithTheReferenceAroundTheLongestLineCutInAdvance) {
   const std::u16string_view fragments[] = {u"x=x+1.5e-3*(y-2)^2", u"sin(x)/-(2)+1e2,3", u"x<=y==(x<>2)"};
   std::mt19937 random(20261225);

@@ -12,7 +12,7 @@
 
 #include "common/Unicode.h"
 #include "engine/Conversions.h"
-#include "engine/DirectRewrite.h"
+#include "engine/FrontEnd.h"
 #include "engine/Lexical.h"
 #include "engine/reference/StepwiseRewrite.h"
 
@@ -241,9 +241,37 @@ TEST(RewriteExpressionTest, AgreesWithALiteralReadingOnRandomLines) {
   EXPECT_GT(rewritten, 500);
 }
 
-// The one-pass path must give the text of the full rewriting whenever it takes a line, and take
-// only lines that raise no error.
-TEST(RewriteExpressionTest, DirectPathAgreesWithTheFullRewritingOnRandomLines) {
+// The tokens that the tokenizer reads from text, with what it knows of each.
+std::string ReadTokens(std::u16string text) {
+  VariableTable variables;
+  RecordingSink sink;
+  Tokenizer tokens(variables, sink);
+  tokens.Swap(text);
+  std::string read;
+  for (tokens.NextToken(); tokens.CurrentTokenType() != TokenType::None; tokens.NextToken()) {
+    const Token& token = tokens.Current();
+    read += ToUtf8(token.View()) + " " + std::to_string(static_cast<int>(token.Type)) + " " +
+            std::to_string(static_cast<int>(token.Delim)) + " " + std::to_string(static_cast<int>(token.Function)) +
+            " " + (token.HasShortValue ? std::to_string(token.ShortValue) : "-") + "\n";
+  }
+  return read;
+}
+
+// The tokens cut in advance, as the same text.
+std::string ListTokens(const TokenList& tokens) {
+  std::string read;
+  for (const Token* token = tokens.Room.data(); token->Type != TokenType::None; ++token) {
+    read += ToUtf8(token->View()) + " " + std::to_string(static_cast<int>(token->Type)) + " " +
+            std::to_string(static_cast<int>(token->Delim)) + " " + std::to_string(static_cast<int>(token->Function)) +
+            " " + (token->HasShortValue ? std::to_string(token->ShortValue) : "-") + "\n";
+  }
+  return read;
+}
+
+// The fast front end must give the text of the full rewriting whenever it takes a line, cut
+// into the very tokens the tokenizer reads from that text, and take only lines that raise no
+// error.
+TEST(RewriteExpressionTest, FastFrontEndAgreesWithTheFullRewritingOnRandomLines) {
   const std::array<std::u16string_view, 58> fragments = {
       u"x", u"Y", u"abc", u"e", u"E", u"pi", u"Pi", u"true", u"false", u"sqrt", u"sin", u"ABS",
       u"lg", u"h", u"_x", u"x1", u"x_or_y", u"inf", u"1", u"23", u"4.5", u".5", u"5.", u"1.2.3",
@@ -262,29 +290,39 @@ TEST(RewriteExpressionTest, DirectPathAgreesWithTheFullRewritingOnRandomLines) {
     RecordingSink full;
     const std::u16string expected = RewriteExpressionInFull(text, full);
     std::u16string direct = u"left over";
-    if (!TryRewriteDirectly(text, direct)) {
+    TokenList cut;
+    const bool cuts = CutPlainLine(text, cut);
+    if (!RewritePlainLine(text, direct)) {
+      ASSERT_FALSE(cuts);
       if (full.Codes.empty()) ++declinedGood;
       continue;
     }
     ++taken;
     ASSERT_EQ(full.Codes, std::vector<int>{});
     ASSERT_EQ(ToUtf8(direct), ToUtf8(expected));
+    ASSERT_TRUE(cuts);
+    ASSERT_EQ(ListTokens(cut), ReadTokens(expected));
   }
   // Enough lines of both kinds: taken ones to compare, and good ones left to the full path.
   EXPECT_GT(taken, 1000);
   EXPECT_GT(declinedGood, 100);
 }
 
-TEST(RewriteExpressionTest, DirectPathTakesPlainLines) {
+TEST(RewriteExpressionTest, FastFrontEndTakesPlainLines) {
   const std::u16string_view lines[] = {
       u"y*x*x-lg(abs(661*5.9e-3/y)+1)/x", u"-(2) + SQRT(4) * pi", u"  1e3  ", u"true-false",
-      u"(1)sin(2)", u"2.3E-3+.5e2", u"a = 5 , b==6"};
+      u"(1)sin(2)", u"2.3E-3+.5e2", u"a = 5 , b==6", u"1 < = 2 == 3", u"2<==3", u"x = y <>",
+      u"(-true)+(+e)"};
   for (const std::u16string_view text : lines) {
     SCOPED_TRACE(ToUtf8(text));
     RecordingSink full;
     std::u16string direct;
-    ASSERT_TRUE(TryRewriteDirectly(text, direct));
-    EXPECT_EQ(ToUtf8(direct), ToUtf8(RewriteExpressionInFull(text, full)));
+    ASSERT_TRUE(RewritePlainLine(text, direct));
+    const std::u16string expected = RewriteExpressionInFull(text, full);
+    EXPECT_EQ(ToUtf8(direct), ToUtf8(expected));
+    TokenList cut;
+    ASSERT_TRUE(CutPlainLine(text, cut));
+    EXPECT_EQ(ListTokens(cut), ReadTokens(expected));
   }
 }
 

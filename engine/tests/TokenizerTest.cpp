@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Unicode.h"
+#include "engine/reference/StepwiseTokenizer.h"
+
 namespace numbrel {
 namespace {
 
@@ -110,7 +113,6 @@ TEST_F(TokenizerTest, RefusesAnUnrecognizedCharacterWithoutConsumingIt) {
     tokens.NextToken();
     EXPECT_EQ(tokens.CurrentTokenType(), TokenType::None);
     EXPECT_EQ(tokens.CurrentToken(), u"");
-    EXPECT_EQ(tokens.Position(), 0u);  // "$5" is still unread
   }
   EXPECT_EQ(sink.Codes, (std::vector{EvalErrorCode::UnrecognizedCharacter,
                                      EvalErrorCode::UnrecognizedCharacter}));
@@ -119,6 +121,52 @@ TEST_F(TokenizerTest, RefusesAnUnrecognizedCharacterWithoutConsumingIt) {
 TEST_F(TokenizerTest, ALoneLineFeedEndsANumberAndIsThenRefused) {
   EXPECT_EQ(ReadAll(u"1+\n2"), (std::vector<Token>{{u"1", N}, {u"+", D}}));
   EXPECT_EQ(sink.Codes, std::vector{EvalErrorCode::UnrecognizedCharacter});
+}
+
+// Texts cut a window at a time, over many windows: every token, every variable put back (as
+// the evaluator does at each variable not assigned to) and the stop are those of the tokenizer
+// read literally.
+TEST(TokenizerWindowTest, ReadsWhatTheLiteralTokenizerReads) {
+  const std::u16string_view pieces[] = {u"x", u"+", u"1.5", u"==", u"<", u"=", u"sin", u"(", u")", u"y_2", u"<>", u","};
+  for (const std::size_t count : {1, 255, 256, 257, 600}) {
+    for (const std::u16string_view last : {u"", u"$7", u"\n"}) {
+      std::u16string text;
+      for (std::size_t i = 0; i < count; ++i) text += pieces[(i * 7 + count) % std::size(pieces)];
+      text += last;
+      text += u"  ";
+      SCOPED_TRACE(std::to_string(count) + " pieces, then \"" + ToUtf8(last) + "\"");
+      VariableTable fast;
+      VariableTable literal;
+      RecordingSink fastCodes;
+      RecordingSink literalCodes;
+      Tokenizer tokens(fast, fastCodes);
+      reference::StepwiseTokenizer expected(literal, literalCodes);
+      std::u16string copy = text;
+      tokens.Swap(copy);
+      expected.Load(text);
+      for (std::size_t read = 0; read < 2 * count + 4; ++read) {
+        tokens.NextToken();
+        expected.NextToken();
+        ASSERT_EQ(ToUtf8(tokens.CurrentToken()), ToUtf8(expected.CurrentToken())) << "token " << read;
+        ASSERT_EQ(tokens.CurrentTokenType(), expected.CurrentTokenType());
+        ASSERT_EQ(tokens.CurrentDelimiter(), expected.CurrentDelimiter());
+        if (tokens.CurrentTokenType() == TokenType::Variable) {
+          ASSERT_EQ(tokens.CurrentVariable(), expected.CurrentVariable());
+          const std::u16string name(tokens.CurrentToken());
+          const std::size_t index = tokens.CurrentVariable();
+          tokens.NextToken();
+          expected.NextToken();
+          ASSERT_EQ(ToUtf8(tokens.CurrentToken()), ToUtf8(expected.CurrentToken()));
+          tokens.PutBackVariable(index);
+          expected.PutBackVariable(name);
+          ASSERT_EQ(ToUtf8(tokens.CurrentToken()), ToUtf8(expected.CurrentToken()));
+        }
+      }
+      EXPECT_EQ(tokens.CurrentTokenType(), TokenType::None);
+      EXPECT_EQ(fastCodes.Codes, literalCodes.Codes);
+      EXPECT_EQ(fast.Size(), literal.Size());
+    }
+  }
 }
 
 }  // namespace
