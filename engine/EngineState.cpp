@@ -118,7 +118,7 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
 
 // A line goes through the one fast front end when it is plain, and through the rewriting step by
 // step otherwise; either way the evaluator reads the same tokens.
-void EngineState::Evaluate(std::u16string_view head, std::u16string& result) {
+void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
   Impl& impl = *impl_;
   if (head.size() <= MaxCutLength && CutPlainLine(head, impl.Tokens.CutRoom())) {
     impl.Tokens.StartCutTokens();

@@ -164,7 +164,9 @@ void Evaluator::EvalPrimary(double& slot) {
   switch (tokens.CurrentTokenType()) {
     case TokenType::Number:
       // Nearly every literal is short; the general reader takes the rest.
-      if (tokens.Current().HasShortValue) {
+      if (tokens.Current().TenPower) {
+        ReadTenPower(slot);
+      } else if (tokens.Current().HasShortValue) {
         slot = tokens.Current().ShortValue;
         tokens.NextToken();
       } else {
@@ -207,6 +209,23 @@ void Evaluator::EvalGroup(double& slot) {
   } else {
     Raise(EvalErrorCode::Parenthesis);
   }
+}
+
+// The group "(10^" exponent ")" of a scientific literal, its power computed already: as
+// EvalGroup would read it, the "^" rounding its result and the group leaving its one item as
+// the argument list.
+void Evaluator::ReadTenPower(double& slot) {
+  if (depth_ == MaxGroupDepth) {
+    Raise(EvalErrorCode::Overflow);
+    abandoned_ = true;
+    return;
+  }
+  double power = tokens_.Current().ShortValue;
+  if (IsRoundingOn(approximateBit_)) power = RoundDecimal(power, approximateBit_);
+  context_.Arguments.Assign(&power, &power + 1);
+  context_.HasArgumentList = true;
+  slot = power;
+  tokens_.NextToken();
 }
 
 // A literal beyond the short ones: out of range it is code 6, and slot keeps its value.

@@ -46,6 +46,7 @@ class Evaluator {
   void EvalUnary(double& slot);
   void EvalPrimary(double& slot);
   void EvalGroup(double& slot);
+  void ReadTenPower(double& slot);
   void ReadLiteral(double& slot);
 
   void ApplyBinaryOperator(Delimiter op, double& left, double right);

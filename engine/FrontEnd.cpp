@@ -1,6 +1,7 @@
 #include "engine/FrontEnd.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "engine/Lexical.h"
 #include "engine/NumberReading.h"
+#include "engine/Power.h"
 
 namespace numbrel {
 namespace {
@@ -41,10 +43,28 @@ constexpr char16_t Lower(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
+constexpr unsigned DigitOf(char16_t c) { return static_cast<unsigned>(c) - u'0'; }  // >= 10: none
+
 // The texts of the numbers the reader puts in: the "0" before a sign, the base of a
 // scientific literal's power.
 constexpr std::u16string_view ImpliedZeroText = u"0";
 constexpr std::u16string_view TenText = u"10";
+
+// Returns 10 to the power exponent as "^" computes it, for a scientific literal's group; the
+// small integer exponents of nearly every literal come from a table made with the same
+// operation once.
+double PowerOfTen(double exponent) {
+  constexpr int Reach = 32;
+  static const std::array<double, 2 * Reach + 1> powers = [] {
+    std::array<double, 2 * Reach + 1> table{};
+    for (int k = -Reach; k <= Reach; ++k) table[static_cast<std::size_t>(k + Reach)] = Power(10, k);
+    return table;
+  }();
+  if (exponent >= -Reach && exponent <= Reach && exponent == static_cast<int>(exponent)) {
+    return powers[static_cast<std::size_t>(static_cast<int>(exponent) + Reach)];
+  }
+  return Power(10, exponent);
+}
 
 // Returns true when t holds a whole letter run that is a word operator.
 bool HoldsWordOperator(std::u16string_view t) {
@@ -60,37 +80,31 @@ bool HoldsWordOperator(std::u16string_view t) {
   return false;
 }
 
-// One pass over the line. With Cuts it writes the tokens (and the lower-case names) that the
-// tokenizer would read from the rewritten text; without, the rewritten text itself, at write_
-// into out_, which is kept larger than what is written and cut to its length at the end.
+// Where the reading of a line writes: with Cuts the tokens that the tokenizer would read from
+// the rewritten text (and the lower-case names they point to), without the rewritten text.
 template <bool Cuts>
-class PlainLineReader {
+class Output {
  public:
-  PlainLineReader(std::u16string_view text, TokenList* tokens, std::u16string* out)
-      : text_(text), tokens_(tokens), out_(out) {}
-
-  bool Run();
-
- private:
-  bool DelimiterItem(char16_t c);
-  bool NameItem();
-  bool NumberItem();
-  bool ScientificLiteral(std::size_t begin, const DecimalRun& mantissa);
-  // Skips the spaces after an item; returns false unless a delimiter or the end follows them.
-  bool EndsItem(std::size_t& i) const {
-    while (i < text_.size() && text_[i] == u' ') ++i;
-    return i == text_.size() || KindOf(text_[i]) == Kind::Delimiter;
+  Output(std::size_t length, TokenList* tokens, std::u16string* out) : tokens_(tokens), out_(out) {
+    if constexpr (Cuts) {
+      // No character of the line gives more than three tokens ("1e5" gives seven), the sign
+      // at the start one more, and the end one.
+      std::vector<Token>& room = tokens_->Room;
+      if (room.size() < 3 * length + 16) room.resize(3 * length + 16);
+      next_ = room.data();
+      std::u16string& names = tokens_->Names;
+      if (names.size() < length) names.resize(length);
+      names_ = names.data();
+    } else {
+      out_->resize(length + 32);
+    }
   }
-  char16_t CharAt(std::size_t i) const { return i < text_.size() ? text_[i] : u'\0'; }
 
-  // The room of the rewritten text.
-  void Room(std::size_t count) {
-    if (write_ + count > out_->size()) out_->resize(out_->size() + out_->size() / 4 + count + 64);
-  }
-  void Write(const char16_t* from, std::size_t count) {
-    char16_t* const to = out_->data() + write_;
-    for (std::size_t k = 0; k < count; ++k) to[k] = from[k];
-    write_ += count;
+  // Makes room for what an item of length characters becomes: at most 20 more.
+  void Room(std::size_t length) {
+    if constexpr (!Cuts) {
+      if (write_ + length + 20 > out_->size()) out_->resize(out_->size() + out_->size() / 4 + length + 64);
+    }
   }
 
   // Writes the delimiter c, with a "0" before a sign that begins the text or follows "(".
@@ -98,11 +112,11 @@ class PlainLineReader {
   // follows them, as the tokenizer reads them; left to right, each joins at most once. The
   // pair that ends the text is parted again at the end.
   void PutDelimiter(char16_t c) {
-    if (TakesImpliedZero(c, previous_)) PutNumber(ImpliedZeroText, DecimalRun{1, 1, 0, 0});
+    if (TakesImpliedZero(c, previous_)) PutNumber(ImpliedZeroText.data(), 1, true, 0);
     if constexpr (Cuts) {
       const Delimiter pair = joinable_ ? DoubleDelimiter(previous_, c) : Delimiter::None;
       if (pair != Delimiter::None) {
-        Token& last = nextToken_[-1];
+        Token& last = next_[-1];
         last.Delim = pair;
         last.Text = DelimiterTexts[static_cast<std::size_t>(pair)].data();
         last.Length = 2;
@@ -113,266 +127,290 @@ class PlainLineReader {
         joinable_ = true;
       }
     } else {
-      Room(2);
       (*out_)[write_++] = c;
     }
     previous_ = c;
   }
-  // Writes a number whose digits are text.
-  void PutNumber(std::u16string_view text, const DecimalRun& run) {
+
+  // Writes a number whose digits are text, with its value when it is short.
+  void PutNumber(const char16_t* text, std::size_t length, bool isShort, double value) {
     if constexpr (Cuts) {
-      Token& token = Add(TokenType::Number, text.data(), text.size());
-      if (IsShortDecimal(run)) {
-        token.HasShortValue = true;
-        token.ShortValue = ShortDecimalValue(run);
-      }
+      Token& token = Add(TokenType::Number, text, length);
+      token.HasShortValue = isShort;
+      token.ShortValue = value;
       joinable_ = false;
     } else {
-      Room(text.size());
-      Write(text.data(), text.size());
+      Write(text, length);
     }
-    previous_ = text.back();
+    previous_ = text[length - 1];
   }
-  // Writes a name, lower case already, that stays as it is: a variable, or the function named.
-  void PutName(std::u16string_view name, std::optional<FunctionId> function) {
+  void PutNumber(std::u16string_view text, const DecimalRun& run) {
+    const bool isShort = IsShortDecimal(run);
+    PutNumber(text.data(), text.size(), isShort, isShort ? ShortDecimalValue(run) : 0);
+  }
+
+  // Where a name goes, lower-cased, while it is read.
+  char16_t* NameRoom() {
     if constexpr (Cuts) {
-      Token& token = Add(function ? TokenType::Function : TokenType::Variable, name.data(), name.size());
-      if (function) token.Function = *function;
-      joinable_ = false;
+      return names_;
     } else {
-      Room(name.size());
-      Write(name.data(), name.size());
+      return out_->data() + write_;
+    }
+  }
+  // Keeps the name just written at NameRoom as a variable or the function it names.
+  void KeepName(std::u16string_view name, std::optional<FunctionId> function) {
+    if constexpr (Cuts) {
+      AddName(name, function);
+      names_ += name.size();
+    } else {
+      write_ += name.size();
     }
     previous_ = name.back();
   }
-  void PutReplacement(std::u16string_view replacement);
 
-  // The room for the tokens is reserved at the start: no character of the line gives more than
-  // three tokens ("1e5" gives seven), the sign at the start one more, and the end one.
+  // Writes the group "(10^" exponent ")" of a scientific literal, exponent its digits with the
+  // sign before them, if any.
+  void PutTenPower(std::u16string_view exponent, const DecimalRun& digits) {
+    if constexpr (Cuts) {
+      if (IsShortDecimal(digits)) {
+        const double value = ShortDecimalValue(digits);
+        const double power = PowerOfTen(exponent[0] == u'-' ? -value : value);
+        // A power the "^" refuses (none does for a short exponent) is left to the evaluator.
+        if (std::isfinite(power)) {
+          Token& token = Add(TokenType::Number, exponent.data(), exponent.size());
+          token.TenPower = true;
+          token.ShortValue = power;
+          joinable_ = false;
+          previous_ = u')';
+          return;
+        }
+      }
+    }
+    PutDelimiter(u'(');
+    PutNumber(TenText.data(), TenText.size(), true, 10);
+    PutDelimiter(u'^');
+    if (exponent[0] == u'+' || exponent[0] == u'-') PutDelimiter(exponent[0]);
+    PutNumber(exponent.substr(exponent.size() - digits.Length), digits);
+    PutDelimiter(u')');
+  }
+
+  // Writes a text of names, numbers and delimiters: a replacement, which no reader changes.
+  void PutReplacement(std::u16string_view replacement) {
+    std::size_t k = 0;
+    while (k < replacement.size()) {
+      const char16_t c = replacement[k];
+      if (SingleDelimiter(c) != Delimiter::None) {
+        PutDelimiter(c);
+        ++k;
+        continue;
+      }
+      const std::size_t first = k;
+      while (k < replacement.size() && SingleDelimiter(replacement[k]) == Delimiter::None) ++k;
+      const std::u16string_view word = replacement.substr(first, k - first);
+      if (!IsNameStart(c)) {
+        PutNumber(word, ScanDecimalRun(word.data(), word.data() + word.size()));
+      } else if constexpr (Cuts) {
+        AddName(word, LookupFunction(word));
+        previous_ = word.back();
+      } else {
+        Write(word.data(), word.size());
+        previous_ = word.back();
+      }
+    }
+  }
+
+  void Finish() {
+    if constexpr (Cuts) {
+      Token& last = next_[-1];
+      if (last.Type == TokenType::Delimiter && last.Length == 2) {
+        // Fewer than three characters remain where the pair begins: two delimiters.
+        const Delimiter first = SingleDelimiter(last.Text[0]);
+        const Delimiter second = SingleDelimiter(last.Text[1]);
+        last.Delim = first;
+        last.Text = DelimiterTexts[static_cast<std::size_t>(first)].data();
+        last.Length = 1;
+        Add(TokenType::Delimiter, DelimiterTexts[static_cast<std::size_t>(second)].data(), 1).Delim = second;
+      }
+      *next_ = Token{};
+    } else {
+      out_->resize(write_);
+    }
+  }
+
+ private:
   Token& Add(TokenType type, const char16_t* text, std::size_t length) {
-    Token& token = *nextToken_++;
+    Token& token = *next_++;
     token.Type = type;
     token.Delim = Delimiter::None;
     token.Function = FunctionId::Alias;
     token.Stop = TokenStop::End;
     token.HasShortValue = false;
+    token.TenPower = false;
     token.Length = length;
     token.Text = text;
     return token;
   }
-  void Finish();
+  void AddName(std::u16string_view name, std::optional<FunctionId> function) {
+    Token& token = Add(function ? TokenType::Function : TokenType::Variable, name.data(), name.size());
+    if (function) token.Function = *function;
+    joinable_ = false;
+  }
+  void Write(const char16_t* text, std::size_t length) {
+    char16_t* const to = out_->data() + write_;
+    for (std::size_t k = 0; k < length; ++k) to[k] = text[k];
+    write_ += length;
+  }
 
-  std::u16string_view text_;
   TokenList* const tokens_;
   std::u16string* const out_;
-  Token* nextToken_ = nullptr;
+  Token* next_ = nullptr;
   char16_t* names_ = nullptr;  // where the next lower-case name goes
   std::size_t write_ = 0;
-  std::size_t i_ = 0;
-  char16_t previous_ = u'(';      // the last character of the rewritten text, "(" at the start
-  bool joinable_ = false;         // the last token is one delimiter character
-  char16_t lastNonSpace_ = 0;     // the last character before any replacement, spaces aside
-  char16_t lastDelimiter_ = 0;    // the delimiter that ends the text before the current item
-  std::ptrdiff_t balance_ = 0;
+  char16_t previous_ = u'(';  // the last character of the rewritten text, "(" at the start
+  bool joinable_ = false;     // the last token is one delimiter character
 };
 
+// Reads the line in one pass, item by item. The text ends in a NUL (std::u16string keeps one
+// behind its characters), which no inner loop reads past: it is no digit, letter or space.
 template <bool Cuts>
-bool PlainLineReader<Cuts>::Run() {
-  if constexpr (Cuts) {
-    std::vector<Token>& room = tokens_->Room;
-    if (room.size() < 3 * text_.size() + 16) room.resize(3 * text_.size() + 16);
-    nextToken_ = room.data();
-    std::u16string& names = tokens_->Names;
-    if (names.size() < text_.size()) names.resize(text_.size());
-    names_ = names.data();
-  } else {
-    out_->resize(text_.size() + 32);
-  }
-  while (i_ < text_.size()) {
-    const char16_t c = text_[i_];
-    bool ok = true;
+bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
+  const char16_t* p = line.data();
+  const char16_t* const end = p + line.size();
+  char16_t lastNonSpace = 0;   // the last character before any replacement, spaces aside
+  char16_t lastDelimiter = 0;  // the delimiter that ends the text before the current item
+  std::ptrdiff_t balance = 0;
+  // Skips the spaces after an item; returns false unless a delimiter or the end follows them.
+  const auto endsItem = [end](const char16_t*& q) {
+    while (*q == u' ') ++q;
+    return q == end || KindOf(*q) == Kind::Delimiter;
+  };
+  while (p != end) {
+    const char16_t c = *p;
     switch (KindOf(c)) {
-      case Kind::Space: ++i_; break;
-      case Kind::Delimiter: ok = DelimiterItem(c); break;
-      case Kind::Letter: ok = NameItem(); break;
+      case Kind::Space:
+        ++p;
+        break;
+      case Kind::Delimiter:
+        if (c == u'(') {
+          if (lastNonSpace == u')') return false;  // juxtaposed groups
+          ++balance;
+        } else if (c == u')') {
+          --balance;
+        }
+        output.Room(1);
+        output.PutDelimiter(c);
+        lastNonSpace = lastDelimiter = c;
+        ++p;
+        break;
       case Kind::Digit:
-      case Kind::Point: ok = NumberItem(); break;
-      case Kind::Other: return false;
+      case Kind::Point: {
+        // Digits with at most one ".", or a scientific literal, then spaces at most.
+        const char16_t* const begin = p;
+        std::uint64_t mantissa = 0;
+        for (unsigned digit = DigitOf(*p); digit < 10; digit = DigitOf(*++p)) mantissa = mantissa * 10 + digit;
+        std::size_t digits = static_cast<std::size_t>(p - begin);
+        std::size_t fraction = 0;
+        if (*p == u'.') {
+          const char16_t* const point = ++p;
+          for (unsigned digit = DigitOf(*p); digit < 10; digit = DigitOf(*++p)) mantissa = mantissa * 10 + digit;
+          fraction = static_cast<std::size_t>(p - point);
+          digits += fraction;
+        }
+        // A number glued to a group, and a number with several points or none, are errors.
+        if (lastDelimiter == u')' || digits == 0 || (p != end && *p == u'.')) return false;
+        const std::size_t length = static_cast<std::size_t>(p - begin);
+        const DecimalRun run{length, digits, fraction, mantissa};
+        output.Room(length);
+        if (p != end && Lower(*p) == u'e') {
+          // mantissa "e" [sign] digits becomes mantissa "*(10^" [sign] digits ")".
+          const char16_t* q = p + 1;
+          const char16_t sign = q != end ? *q : u'\0';
+          if (sign == u'+' || sign == u'-') ++q;
+          const char16_t* const exponent = q;
+          while (q != end && DigitOf(*q) < 10) ++q;
+          const char16_t* next = q;
+          if (q == exponent || (q != end && *q == u'.') || !endsItem(next)) return false;
+          output.Room(static_cast<std::size_t>(q - begin));
+          output.PutNumber({begin, length}, run);
+          output.PutDelimiter(u'*');
+          output.PutTenPower({p + 1, static_cast<std::size_t>(q - (p + 1))}, ScanDecimalRun(exponent, q));
+          lastNonSpace = lastDelimiter = u')';
+          p = next;
+          break;
+        }
+        const char16_t* next = p;
+        if (!endsItem(next) || (next != end && *next == u'(')) return false;
+        output.PutNumber({begin, length}, run);
+        lastNonSpace = p[-1];
+        p = next;
+        break;
+      }
+      case Kind::Letter: {
+        // Letters, digits and "_" from a letter or "_" on, then spaces at most.
+        const char16_t* const begin = p;
+        output.Room(static_cast<std::size_t>(end - begin));
+        char16_t* const name = output.NameRoom();
+        bool hasLetter = false;
+        bool hasDigit = false;
+        bool digitBeforeE = false;
+        for (; p != end; ++p) {
+          const char16_t lower = Lower(*p);
+          const Kind kind = KindOf(lower);
+          if (kind != Kind::Letter && kind != Kind::Digit) break;
+          hasLetter = hasLetter || (kind == Kind::Letter && lower != u'_');
+          hasDigit = hasDigit || kind == Kind::Digit;
+          digitBeforeE = digitBeforeE || (lower == u'e' && p != begin && IsDigit(p[-1]));
+          name[p - begin] = lower;
+        }
+        const char16_t* next = p;
+        if (!hasLetter || digitBeforeE || !endsItem(next)) return false;
+        const std::u16string_view t(name, static_cast<std::size_t>(p - begin));
+        const char16_t following = next != end ? *next : u'\0';
+        const bool glued = following == u'(' || lastDelimiter == u')';
+        std::optional<FunctionId> function;
+        std::u16string_view replacement;
+        if (IsOneLetterVariable(t)) {
+          // The most frequent name, which no lookup can find.
+          if (glued) return false;
+        } else {
+          if (t == u"inf" || t == u"eps") return false;
+          if (following == u'=' && IsConstantName(t)) return false;
+          function = LookupFunction(t);
+          if (glued && !function) return false;
+          // A function's own name is neither a word operator nor replaced; an alias is replaced.
+          const bool ownName = function && *function != FunctionId::Alias;
+          // Only digits split a name into several letter runs; without them the name is its one run.
+          if (!ownName && (hasDigit ? HoldsWordOperator(t) : IsWordOperator(t))) return false;
+          if (!ownName) replacement = NameReplacementOf(t);
+        }
+        if (replacement.empty()) {
+          output.KeepName(t, function);
+        } else {
+          output.PutReplacement(replacement);
+        }
+        lastNonSpace = t.back();
+        p = next;
+        break;
+      }
+      case Kind::Other:
+        return false;
     }
-    if (!ok) return false;
   }
-  if (balance_ != 0 || lastNonSpace_ == 0) return false;
-  Finish();
-  return true;
-}
-
-template <bool Cuts>
-void PlainLineReader<Cuts>::Finish() {
-  if constexpr (Cuts) {
-    Token& last = nextToken_[-1];
-    if (last.Type == TokenType::Delimiter && last.Length == 2) {
-      // Fewer than three characters remain where the pair begins: two delimiters.
-      const char16_t second = last.Text[1];
-      const Delimiter first = SingleDelimiter(last.Text[0]);
-      last.Delim = first;
-      last.Text = DelimiterTexts[static_cast<std::size_t>(first)].data();
-      last.Length = 1;
-      const Delimiter next = SingleDelimiter(second);
-      Add(TokenType::Delimiter, DelimiterTexts[static_cast<std::size_t>(next)].data(), 1).Delim = next;
-    }
-    Token& end = *nextToken_;
-    end = Token{};
-  } else {
-    out_->resize(write_);
-  }
-}
-
-// Writes a text of names, numbers and delimiters: a replacement, which no reader changes.
-template <bool Cuts>
-void PlainLineReader<Cuts>::PutReplacement(std::u16string_view replacement) {
-  std::size_t k = 0;
-  while (k < replacement.size()) {
-    const char16_t c = replacement[k];
-    if (SingleDelimiter(c) != Delimiter::None) {
-      PutDelimiter(c);
-      ++k;
-      continue;
-    }
-    const std::size_t first = k;
-    while (k < replacement.size() && SingleDelimiter(replacement[k]) == Delimiter::None) ++k;
-    const std::u16string_view word = replacement.substr(first, k - first);
-    if (IsNameStart(c)) {
-      PutName(word, LookupFunction(word));
-    } else {
-      PutNumber(word, ScanDecimalRun(word.data(), word.data() + word.size()));
-    }
-  }
-}
-
-template <bool Cuts>
-bool PlainLineReader<Cuts>::DelimiterItem(char16_t c) {
-  if (c == u'(') {
-    if (lastNonSpace_ == u')') return false;  // juxtaposed groups
-    ++balance_;
-  } else if (c == u')') {
-    --balance_;
-  }
-  PutDelimiter(c);
-  lastNonSpace_ = c;
-  lastDelimiter_ = c;
-  ++i_;
-  return true;
-}
-
-// A name: letters, digits and "_" from a letter or "_" on, then spaces at most.
-template <bool Cuts>
-bool PlainLineReader<Cuts>::NameItem() {
-  const std::size_t begin = i_;
-  std::size_t end = begin;
-  bool hasLetter = false;
-  bool hasDigit = false;
-  bool digitBeforeE = false;
-  // The lower-case name goes where the rewritten text or the names are written next.
-  char16_t* name = nullptr;
-  if constexpr (Cuts) {
-    name = names_;
-  } else {
-    Room(text_.size() - begin + 16);
-    name = out_->data() + write_;
-  }
-  for (; end < text_.size(); ++end) {
-    const char16_t c = Lower(text_[end]);
-    const Kind kind = KindOf(c);
-    if (kind != Kind::Letter && kind != Kind::Digit) break;
-    hasLetter = hasLetter || (kind == Kind::Letter && c != u'_');
-    hasDigit = hasDigit || kind == Kind::Digit;
-    digitBeforeE = digitBeforeE || (c == u'e' && end > begin && IsDigit(text_[end - 1]));
-    name[end - begin] = c;
-  }
-  std::size_t next = end;
-  if (!hasLetter || digitBeforeE || !EndsItem(next)) return false;
-  const std::u16string_view t(name, end - begin);
-  const char16_t following = CharAt(next);
-  std::optional<FunctionId> function;
-  std::u16string_view replacement;
-  if (IsOneLetterVariable(t)) {
-    // The most frequent name, which no lookup can find.
-    if (following == u'(' || lastDelimiter_ == u')') return false;
-  } else {
-    if (t == u"inf" || t == u"eps") return false;
-    if (following == u'=' && IsConstantName(t)) return false;
-    function = LookupFunction(t);
-    if ((following == u'(' || lastDelimiter_ == u')') && !function) return false;
-    // A function's own name is neither a word operator nor replaced; an alias is replaced.
-    const bool ownName = function && *function != FunctionId::Alias;
-    // Only digits split a name into several letter runs; without them the name is its one run.
-    if (!ownName && (hasDigit ? HoldsWordOperator(t) : IsWordOperator(t))) return false;
-    if (!ownName) replacement = NameReplacementOf(t);
-  }
-  if (!replacement.empty()) {
-    PutReplacement(replacement);
-  } else if constexpr (Cuts) {
-    names_ += t.size();  // the name stays where it was written
-    PutName(t, function);
-  } else {
-    write_ += t.size();  // the name is written in place already
-    previous_ = t.back();
-  }
-  lastNonSpace_ = t.back();
-  i_ = next;
-  return true;
-}
-
-// A number: digits with at most one ".", or a scientific literal, then spaces at most.
-template <bool Cuts>
-bool PlainLineReader<Cuts>::NumberItem() {
-  const std::size_t begin = i_;
-  const DecimalRun run = ScanDecimalRun(text_.data() + begin, text_.data() + text_.size());
-  const std::size_t end = begin + run.Length;
-  // A number glued to a group, and a number with several points or none, are errors.
-  if (lastDelimiter_ == u')' || run.Digits == 0 || CharAt(end) == u'.') return false;
-  if (Lower(CharAt(end)) == u'e') return ScientificLiteral(begin, run);
-  std::size_t next = end;
-  if (!EndsItem(next) || CharAt(next) == u'(') return false;
-  PutNumber(text_.substr(begin, run.Length), run);
-  lastNonSpace_ = previous_;
-  i_ = next;
-  return true;
-}
-
-// mantissa "e" [sign] digits becomes mantissa "*(10^" [sign] digits ")".
-template <bool Cuts>
-bool PlainLineReader<Cuts>::ScientificLiteral(std::size_t begin, const DecimalRun& mantissa) {
-  const std::size_t mantissaEnd = begin + mantissa.Length;
-  std::size_t end = mantissaEnd + 1;
-  const char16_t sign = CharAt(end);
-  if (sign == u'+' || sign == u'-') ++end;
-  const std::size_t digitsBegin = end;
-  while (end < text_.size() && IsDigit(text_[end])) ++end;
-  std::size_t next = end;
-  if (end == digitsBegin || CharAt(end) == u'.' || !EndsItem(next)) return false;
-  PutNumber(text_.substr(begin, mantissa.Length), mantissa);
-  PutDelimiter(u'*');
-  PutDelimiter(u'(');
-  PutNumber(TenText, DecimalRun{2, 2, 0, 10});
-  PutDelimiter(u'^');
-  if (digitsBegin != mantissaEnd + 1) PutDelimiter(sign);
-  PutNumber(text_.substr(digitsBegin, end - digitsBegin),
-            ScanDecimalRun(text_.data() + digitsBegin, text_.data() + end));
-  PutDelimiter(u')');
-  lastNonSpace_ = lastDelimiter_ = u')';
-  i_ = next;
+  if (balance != 0 || lastNonSpace == 0) return false;
+  output.Finish();
   return true;
 }
 
 }  // namespace
 
-bool CutPlainLine(std::u16string_view text, TokenList& tokens) {
-  return PlainLineReader<true>(text, &tokens, nullptr).Run();
+bool CutPlainLine(const std::u16string& text, TokenList& tokens) {
+  Output<true> output(text.size(), &tokens, nullptr);
+  return ReadPlainLine(text, output);
 }
 
-bool RewritePlainLine(std::u16string_view text, std::u16string& out) {
-  return PlainLineReader<false>(text, nullptr, &out).Run();
+bool RewritePlainLine(const std::u16string& text, std::u16string& out) {
+  Output<false> output(text.size(), nullptr, &out);
+  return ReadPlainLine(text, output);
 }
 
 }  // namespace numbrel

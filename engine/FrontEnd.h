@@ -23,10 +23,10 @@ inline constexpr std::size_t MaxCutLength = 4096;
 /// digits standing alone. Tokens point into text, into tokens.Names and into constant texts.
 /// Returns false, with tokens unspecified, when the line needs the step-by-step rewriting.
 /// Raises no error.
-bool CutPlainLine(std::u16string_view text, TokenList& tokens);
+bool CutPlainLine(const std::u16string& text, TokenList& tokens);
 
 /// Reads the same lines, of any length, and writes the rewritten text into out instead;
 /// returns false, with out unspecified, for every other line.
-bool RewritePlainLine(std::u16string_view text, std::u16string& out);
+bool RewritePlainLine(const std::u16string& text, std::u16string& out);
 
 }  // namespace numbrel

@@ -226,7 +226,7 @@ std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors) {
 }
 
 void RewriteExpression(std::u16string_view text, ErrorSink& errors, std::u16string& out) {
-  if (RewritePlainLine(text, out)) return;
+  if (RewritePlainLine(std::u16string(text), out)) return;
   out = RewriteExpressionInFull(text, errors);
 }
 

@@ -30,6 +30,10 @@ struct Token {
   FunctionId Function = FunctionId::Alias;
   TokenStop Stop = TokenStop::End;  ///< for a token of type None
   bool HasShortValue = false;       ///< a short decimal literal whose value is ShortValue
+  /// Cut in advance only: the group "(10^" exponent ")" of a scientific literal, exponent a
+  /// short literal with its sign (Text), and ShortValue the power, which the "^" computes
+  /// without an error; reading the token reads the group.
+  bool TenPower = false;
   std::size_t Length = 0;
   const char16_t* Text = nullptr;   ///< the token's characters, which outlive the reading
   double ShortValue = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <random>
 #include <set>
@@ -241,7 +242,14 @@ TEST(RewriteExpressionTest, AgreesWithALiteralReadingOnRandomLines) {
   EXPECT_GT(rewritten, 500);
 }
 
-// The tokens that the tokenizer reads from text, with what it knows of each.
+// What the tokenizer knows of a token.
+std::string Describe(const Token& token) {
+  return ToUtf8(token.View()) + " " + std::to_string(static_cast<int>(token.Type)) + " " +
+         std::to_string(static_cast<int>(token.Delim)) + " " + std::to_string(static_cast<int>(token.Function)) +
+         " " + (token.HasShortValue ? std::to_string(token.ShortValue) : "-") + "\n";
+}
+
+// The tokens that the tokenizer reads from text.
 std::string ReadTokens(std::u16string text) {
   VariableTable variables;
   RecordingSink sink;
@@ -249,21 +257,49 @@ std::string ReadTokens(std::u16string text) {
   tokens.Swap(text);
   std::string read;
   for (tokens.NextToken(); tokens.CurrentTokenType() != TokenType::None; tokens.NextToken()) {
-    const Token& token = tokens.Current();
-    read += ToUtf8(token.View()) + " " + std::to_string(static_cast<int>(token.Type)) + " " +
-            std::to_string(static_cast<int>(token.Delim)) + " " + std::to_string(static_cast<int>(token.Function)) +
-            " " + (token.HasShortValue ? std::to_string(token.ShortValue) : "-") + "\n";
+    read += Describe(tokens.Current());
   }
   return read;
 }
 
-// The tokens cut in advance, as the same text.
+Token DelimiterToken(Delimiter d) {
+  Token token;
+  token.Type = TokenType::Delimiter;
+  token.Delim = d;
+  token.Text = DelimiterTexts[static_cast<std::size_t>(d)].data();
+  token.Length = DelimiterText(d).size();
+  return token;
+}
+
+Token NumberToken(std::u16string_view text) {
+  Token token;
+  token.Type = TokenType::Number;
+  token.Text = text.data();
+  token.Length = text.size();
+  token.HasShortValue = TryReadShortDecimal(text, token.ShortValue);
+  return token;
+}
+
+// The tokens cut in advance, as the same text, with the group of a scientific literal's power
+// written out as the tokens it stands for (after checking the power it holds).
 std::string ListTokens(const TokenList& tokens) {
   std::string read;
   for (const Token* token = tokens.Room.data(); token->Type != TokenType::None; ++token) {
-    read += ToUtf8(token->View()) + " " + std::to_string(static_cast<int>(token->Type)) + " " +
-            std::to_string(static_cast<int>(token->Delim)) + " " + std::to_string(static_cast<int>(token->Function)) +
-            " " + (token->HasShortValue ? std::to_string(token->ShortValue) : "-") + "\n";
+    if (!token->TenPower) {
+      read += Describe(*token);
+      continue;
+    }
+    std::u16string_view exponent = token->View();
+    double value = 0;
+    EXPECT_TRUE(TryReadShortDecimal(exponent.substr(exponent[0] == u'+' || exponent[0] == u'-'), value));
+    EXPECT_EQ(token->ShortValue, std::pow(10.0, exponent[0] == u'-' ? -value : value)) << ToUtf8(exponent);
+    read += Describe(DelimiterToken(Delimiter::Open)) + Describe(NumberToken(u"10")) +
+            Describe(DelimiterToken(Delimiter::Power));
+    if (exponent[0] == u'+' || exponent[0] == u'-') {
+      read += Describe(DelimiterToken(SingleDelimiter(exponent[0])));
+      exponent.remove_prefix(1);
+    }
+    read += Describe(NumberToken(exponent)) + Describe(DelimiterToken(Delimiter::Close));
   }
   return read;
 }
@@ -313,7 +349,8 @@ TEST(RewriteExpressionTest, FastFrontEndTakesPlainLines) {
       u"y*x*x-lg(abs(661*5.9e-3/y)+1)/x", u"-(2) + SQRT(4) * pi", u"  1e3  ", u"true-false",
       u"(1)sin(2)", u"2.3E-3+.5e2", u"a = 5 , b==6", u"1 < = 2 == 3", u"2<==3", u"x = y <>",
       u"(-true)+(+e)"};
-  for (const std::u16string_view text : lines) {
+  for (const std::u16string_view view : lines) {
+    const std::u16string text(view);
     SCOPED_TRACE(ToUtf8(text));
     RecordingSink full;
     std::u16string direct;
