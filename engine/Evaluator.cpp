@@ -43,12 +43,26 @@ int LevelOf(Delimiter d) { return Levels[static_cast<std::size_t>(d)]; }
 
 double Truth(bool value) { return value ? -1.0 : 0.0; }
 
+// Thrown at the nesting limit: the evaluation is given up at once, with nothing more computed,
+// assigned or listed.
+struct AbandonedEvaluation {};
+
 }  // namespace
 
 double Evaluator::Evaluate() {
   double slot = 0;
-  EvalComma(slot);
+  try {
+    EvalComma(slot);
+  } catch (const AbandonedEvaluation&) {
+    abandoned_ = true;
+    context_.OpenItems.clear();
+  }
   return slot;
+}
+
+void Evaluator::Abandon() {
+  Raise(EvalErrorCode::Overflow);
+  throw AbandonedEvaluation{};
 }
 
 // assignment := variable "=" logical | logical
@@ -61,13 +75,13 @@ double Evaluator::Evaluate() {
     if (tokens.CurrentDelimiter() == Delimiter::Assign) {
       tokens.NextToken();
       EvalBinary(slot, LogicalLevel);
-      if (!abandoned_) context_.Variables[index].Value = slot;
+      context_.Variables[index].Value = slot;
       return;
     }
     tokens.PutBackVariable(index);
   }
   EvalBinary(slot, LogicalLevel);
-  if (!abandoned_ && tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax);
+  if (tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax);
 }
 
 // comma := assignment { "," assignment }
@@ -75,7 +89,6 @@ double Evaluator::Evaluate() {
 // Inlined where it is read, the whole line and each group, to save a call per group.
 [[gnu::always_inline]] inline void Evaluator::EvalComma(double& slot) {
   EvalAssignment(slot);
-  if (abandoned_) return;
   if (tokens_.CurrentDelimiter() != Delimiter::Comma) {
     // A single item, the most frequent list by far.
     context_.Arguments.Assign(&slot, &slot + 1);
@@ -90,7 +103,6 @@ double Evaluator::Evaluate() {
     double left = slot;
     tokens_.NextToken();
     EvalAssignment(right);
-    if (abandoned_) return;
     ApplyBinaryOperator(Delimiter::Comma, left, right);
     slot = left;
     items.push_back(slot);
@@ -102,8 +114,25 @@ double Evaluator::Evaluate() {
 
 // unary := { "+" | "-" } call
 // call  := primary [ function primary ]
-// Read only where EvalBinary and EvalOperators read an operand, and inlined there.
+// Read only where EvalBinary and EvalOperators read an operand, and inlined there. A short
+// literal or a variable without signs is the most frequent operand by far; no function name
+// can follow it, since the two would be one word.
 inline void Evaluator::EvalUnary(double& slot) {
+  const Token& token = tokens_.Current();
+  if (token.Type == TokenType::Number && token.HasShortValue) {
+    slot = token.ShortValue;
+    tokens_.NextToken();
+    return;
+  }
+  if (token.Type == TokenType::Variable) {
+    slot = context_.Variables[tokens_.CurrentVariable()].Value;
+    tokens_.NextToken();
+    return;
+  }
+  EvalSignedCall(slot);
+}
+
+void Evaluator::EvalSignedCall(double& slot) {
   Tokenizer& tokens = tokens_;
   bool negate = false;
   while (tokens.CurrentDelimiter() == Delimiter::Minus || tokens.CurrentDelimiter() == Delimiter::Plus) {
@@ -111,12 +140,10 @@ inline void Evaluator::EvalUnary(double& slot) {
     tokens.NextToken();
   }
   EvalPrimary(slot);
-  if (abandoned_) return;
   if (tokens.CurrentTokenType() == TokenType::Function) {
     const FunctionId function = tokens.CurrentFunction();
     tokens.NextToken();
     EvalPrimary(slot);
-    if (abandoned_) return;
     ApplyFunction(function, slot);
   }
   if (negate) slot = -slot;
@@ -137,7 +164,7 @@ void Evaluator::EvalBinary(double& slot, int lowest) {
 void Evaluator::EvalOperators(double& slot, int lowest) {
   double right = 0;
   int rightLevel = NoLevel;
-  while (!abandoned_) {
+  for (;;) {
     const Delimiter op = tokens_.CurrentDelimiter();
     const int level = LevelOf(op);
     if (level < lowest) return;
@@ -150,8 +177,7 @@ void Evaluator::EvalOperators(double& slot, int lowest) {
     // EvalBinary(right, level + 1), with no call for the operators after the operand when none
     // of them binds tighter than op, as is most often the case.
     EvalUnary(right);
-    if (!abandoned_ && LevelOf(tokens_.CurrentDelimiter()) > level) EvalOperators(right, level + 1);
-    if (abandoned_) return;
+    if (LevelOf(tokens_.CurrentDelimiter()) > level) EvalOperators(right, level + 1);
     ApplyBinaryOperator(op, left, right);
     slot = left;
   }
@@ -191,18 +217,13 @@ void Evaluator::EvalPrimary(double& slot) {
 
 void Evaluator::EvalGroup(double& slot) {
   Tokenizer& tokens = tokens_;
-  if (depth_ == MaxGroupDepth) {
-    // Too deep to evaluate: give up on the whole expression at once.
-    Raise(EvalErrorCode::Overflow);
-    abandoned_ = true;
-    return;
-  }
+  // Too deep to evaluate: give up on the whole expression at once.
+  if (depth_ == MaxGroupDepth) Abandon();
   ++depth_;
   double group = slot;
   tokens.NextToken();
   EvalComma(group);
   --depth_;
-  if (abandoned_) return;
   slot = group;
   if (tokens.CurrentDelimiter() == Delimiter::Close) {
     tokens.NextToken();
@@ -215,11 +236,7 @@ void Evaluator::EvalGroup(double& slot) {
 // EvalGroup would read it, the "^" rounding its result and the group leaving its one item as
 // the argument list.
 void Evaluator::ReadTenPower(double& slot) {
-  if (depth_ == MaxGroupDepth) {
-    Raise(EvalErrorCode::Overflow);
-    abandoned_ = true;
-    return;
-  }
+  if (depth_ == MaxGroupDepth) Abandon();
   double power = tokens_.Current().ShortValue;
   if (IsRoundingOn(approximateBit_)) power = RoundDecimal(power, approximateBit_);
   context_.Arguments.Assign(&power, &power + 1);

@@ -44,6 +44,7 @@ class Evaluator {
   void EvalBinary(double& slot, int lowest);
   void EvalOperators(double& slot, int lowest);
   void EvalUnary(double& slot);
+  void EvalSignedCall(double& slot);
   void EvalPrimary(double& slot);
   void EvalGroup(double& slot);
   void ReadTenPower(double& slot);
@@ -55,6 +56,7 @@ class Evaluator {
   bool OperatePower(double& left, double right);
   void ApplyFunction(FunctionId function, double& value);
   void Raise(EvalErrorCode code) { context_.Errors.RaiseEvalError(code); }
+  [[noreturn]] void Abandon();
 
   EvaluationContext& context_;
   // Read for every token and every operator: kept here, one step closer than context_.

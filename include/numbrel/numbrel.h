@@ -131,7 +131,7 @@ class EngineState final {
  private:
   struct Impl;
   void RaiseEvalError(EvalErrorCode code);
-  void Evaluate(std::u16string_view head, bool hasLetter, std::u16string& result);
+  void Evaluate(const std::u16string& head, std::u16string& result);
   void Classify(double value, std::u16string& result);
 
   std::unique_ptr<Impl> impl_;
