@@ -105,8 +105,6 @@ namespace {
 
 constexpr std::size_t npos = std::u16string::npos;
 
-constexpr bool IsAsciiLetter(char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; }
-
 // Normalizes data[i] and notes it in found, as NormalizeLine does for each character.
 void NormalizeAt(char16_t* data, std::size_t i, NormalizedLine& found) {
   char16_t c = data[i];
@@ -114,12 +112,11 @@ void NormalizeAt(char16_t* data, std::size_t i, NormalizedLine& found) {
   if (c == u' ') return;
   if (found.FirstNonSpace == npos) found.FirstNonSpace = i;
   if (c == u'\'' && found.FirstApostrophe == npos) found.FirstApostrophe = i;
-  if (IsAsciiLetter(c) && found.FirstLetter == npos) found.FirstLetter = i;
 }
 
 // Lines are scanned a block of ScanBlock characters at a time: a block without a character
-// from U+2018 on, nearly every block of a sheet, changes nowhere and only its first non-space, first letter
-// and first "'" count. With SSE2 one register tests a block; elsewhere blocks take the
+// from U+2018 on, nearly every block of a sheet, changes nowhere and only its first non-space and
+// first "'" count. With SSE2 one register tests a block; elsewhere blocks take the
 // character-by-character way.
 constexpr std::size_t ScanBlock = 8;
 
@@ -148,16 +145,6 @@ bool ScanUnchangedBlock(const char16_t* data, std::size_t at, NormalizedLine& fo
       found.FirstApostrophe = at + static_cast<std::size_t>(std::countr_zero(apostrophes)) / 2;
     }
   }
-  if (found.FirstLetter == npos) {
-    // As IsAsciiLetter: with the case bit set, a letter lies at most 25 above "a".
-    const __m128i folded =
-        _mm_sub_epi16(_mm_or_si128(block, _mm_set1_epi16(0x20)), _mm_set1_epi16(static_cast<short>(u'a')));
-    const __m128i letters = _mm_cmpeq_epi16(_mm_subs_epu16(folded, _mm_set1_epi16(25)), zero);
-    const auto letterBits = static_cast<unsigned>(_mm_movemask_epi8(letters));
-    if (letterBits != 0) {
-      found.FirstLetter = at + static_cast<std::size_t>(std::countr_zero(letterBits)) / 2;
-    }
-  }
   return true;
 }
 #else
@@ -167,12 +154,16 @@ bool ScanUnchangedBlock(const char16_t*, std::size_t, NormalizedLine&) { return 
 }  // namespace
 
 NormalizedLine NormalizeLine(std::u16string& text) {
-  NormalizedLine found{npos, npos, npos};
+  NormalizedLine found{npos, npos};
   char16_t* const data = text.data();
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size;) {
-    if (i + ScanBlock <= size && ScanUnchangedBlock(data, i, found)) {
-      i += ScanBlock;
+    // The last block of a line of at least one block ends with the line, overlapping the block
+    // before: its characters are normalized already (which changes them no more) and what they
+    // hold is noted already.
+    const std::size_t at = i + ScanBlock <= size || size < ScanBlock ? i : size - ScanBlock;
+    if (at + ScanBlock <= size && ScanUnchangedBlock(data, at, found)) {
+      i = at + ScanBlock;
       continue;
     }
     for (const std::size_t end = std::min(size, i + ScanBlock); i < end; ++i) {

@@ -10,12 +10,11 @@ namespace numbrel {
 /// kept; every other character is left as it is. Never fails.
 void NormalizeCharacters(std::u16string& text);
 
-/// Where the first character other than a space, the first "'" and the first letter (A to Z,
-/// a to z) stand in a normalized line; npos when there is none.
+/// Where the first character other than a space and the first "'" stand in a normalized line;
+/// npos when there is none.
 struct NormalizedLine {
   std::size_t FirstNonSpace;
   std::size_t FirstApostrophe;
-  std::size_t FirstLetter;
 };
 
 /// Normalizes text as NormalizeCharacters does and finds, in the same pass, what

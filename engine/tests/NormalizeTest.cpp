@@ -63,12 +63,11 @@ TEST(NormalizeCharactersTest, ReplacesExactlyTheTableCharacters) {
   EXPECT_EQ(replaced, 98);
 }
 
-// NormalizeLine scans in blocks of eight characters; a line is normalized and searched the same
-// wherever a space, an apostrophe, a letter or a replaced character stands, in a block or in the
-// rest.
-TEST(NormalizeLineTest, FindsTheFirstNonSpaceApostropheAndLetterAtEveryPlace) {
+// NormalizeLine scans in blocks of eight characters, the last one overlapping the one before; a
+// line is normalized and searched the same wherever a space, an apostrophe or a replaced
+// character stands, in a block or in the rest.
+TEST(NormalizeLineTest, FindsTheFirstNonSpaceAndApostropheAtEveryPlace) {
   const std::u16string fills[] = {u" ", u"1"};
-  // The characters just beside the letters and their case bit test the letter range's edges.
   const std::u16string marks[] = {u"'", u"＇", u"’", u"　", u"x", u"Ｘ", u"\u2017", u"a", u"z",
                                   u"A", u"Z", u"@", u"[", u"`", u"{", u"\u0061\u0300", u"\u0141"};
   for (std::size_t length = 0; length <= 20; ++length) {
@@ -84,13 +83,10 @@ TEST(NormalizeLineTest, FindsTheFirstNonSpaceApostropheAndLetterAtEveryPlace) {
           NormalizeCharacters(expected);
           const std::size_t nonSpace = expected.find_first_not_of(u' ');
           const std::size_t apostrophe = expected.find(u'\'');
-          const std::size_t letter =
-              expected.find_first_of(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
           const NormalizedLine found = NormalizeLine(line);
           EXPECT_EQ(line, expected);
           EXPECT_EQ(found.FirstNonSpace, nonSpace);
           EXPECT_EQ(found.FirstApostrophe, apostrophe);
-          EXPECT_EQ(found.FirstLetter, letter);
         }
       }
     }
