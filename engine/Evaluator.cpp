@@ -65,6 +65,21 @@ void Evaluator::Abandon() {
   throw AbandonedEvaluation{};
 }
 
+// "+", "-" and "*", most of the operators of a line, are worked here; Operate has every one.
+inline void Evaluator::ApplyBinaryOperator(Delimiter op, double& left, double right) {
+  if (op == Delimiter::Plus || op == Delimiter::Minus || op == Delimiter::Times) {
+    left = op == Delimiter::Plus ? left + right : op == Delimiter::Minus ? left - right : left * right;
+    // The result stays in left even when it is out of range.
+    if (!std::isfinite(left)) {
+      Raise(EvalErrorCode::Overflow);
+      return;
+    }
+  } else if (!Operate(op, left, right)) {
+    return;
+  }
+  if (IsRoundingOn(approximateBit_)) left = RoundDecimal(left, approximateBit_);
+}
+
 // assignment := variable "=" logical | logical
 // Read only where EvalComma reads an item, and inlined there: every group goes through both.
 [[gnu::always_inline]] inline void Evaluator::EvalAssignment(double& slot) {
@@ -256,10 +271,6 @@ void Evaluator::ReadLiteral(double& slot) {
   tokens_.NextToken();
 }
 
-void Evaluator::ApplyBinaryOperator(Delimiter op, double& left, double right) {
-  if (!Operate(op, left, right)) return;
-  if (IsRoundingOn(approximateBit_)) left = RoundDecimal(left, approximateBit_);
-}
 
 // Returns false when the operation failed with code 6 or 9, which skips the rounding.
 bool Evaluator::Operate(Delimiter op, double& left, double right) {
