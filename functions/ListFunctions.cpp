@@ -178,7 +178,6 @@ struct ListEntry {
   ListFormula Apply;
 };
 
-// In the order the dispatcher compares the names.
 constexpr std::array<ListEntry, 12> ListFunctions = {{
     {FunctionId::Round, ListRound},
     {FunctionId::Iif, ListIif},
@@ -194,19 +193,30 @@ constexpr std::array<ListEntry, 12> ListFunctions = {{
     {FunctionId::Min, ListMin},
 }};
 
+// The formulas by function, for a look-up without a search; each function is in the table once.
+constexpr std::array<ListFormula, static_cast<std::size_t>(FunctionId::Alias) + 1> BuildListFunctionsTable() {
+  std::array<ListFormula, static_cast<std::size_t>(FunctionId::Alias) + 1> table{};
+  for (const ListEntry& entry : ListFunctions) {
+    if (table[static_cast<std::size_t>(entry.Id)] != nullptr) throw "a function twice in the table";
+    table[static_cast<std::size_t>(entry.Id)] = entry.Apply;
+  }
+  return table;
+}
+
+constexpr auto ListFunctionsById = BuildListFunctionsTable();
+
 }  // namespace
 
 bool ApplyListFunction(FunctionId function, const ArgumentList& items, double& value,
                        FunctionCall& call) {
-  const auto entry = std::find_if(ListFunctions.begin(), ListFunctions.end(),
-                                  [function](const ListEntry& e) { return e.Id == function; });
-  if (entry == ListFunctions.end()) return false;
+  const ListFormula formula = ListFunctionsById[static_cast<std::size_t>(function)];
+  if (formula == nullptr) return false;
   // The engine never hands over an empty list; reading its first item would fail.
   if (items.empty()) {
     call.Fail(Outcome::Failure);
     return true;
   }
-  value = entry->Apply(items, call);
+  value = formula(items, call);
   return true;
 }
 

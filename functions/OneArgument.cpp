@@ -141,7 +141,6 @@ struct OneArgumentEntry {
   OneArgumentFormula Apply;
 };
 
-// In the order the dispatcher compares the names.
 constexpr std::array<OneArgumentEntry, 31> OneArgumentFunctions = {{
     {FunctionId::Fac, Factorial},
     {FunctionId::Sin, [](double x, FunctionCall& call) { return QuasiExactSin(x, call); }},
@@ -176,13 +175,24 @@ constexpr std::array<OneArgumentEntry, 31> OneArgumentFunctions = {{
     {FunctionId::RadToAng, RadToAng},
 }};
 
+// The formulas by function, for a look-up without a search; each function is in the table once.
+constexpr std::array<OneArgumentFormula, static_cast<std::size_t>(FunctionId::Alias) + 1> BuildOneArgumentFunctionsTable() {
+  std::array<OneArgumentFormula, static_cast<std::size_t>(FunctionId::Alias) + 1> table{};
+  for (const OneArgumentEntry& entry : OneArgumentFunctions) {
+    if (table[static_cast<std::size_t>(entry.Id)] != nullptr) throw "a function twice in the table";
+    table[static_cast<std::size_t>(entry.Id)] = entry.Apply;
+  }
+  return table;
+}
+
+constexpr auto OneArgumentFunctionsById = BuildOneArgumentFunctionsTable();
+
 }  // namespace
 
 bool ApplyOneArgumentFunction(FunctionId function, double& value, FunctionCall& call) {
-  const auto entry = std::find_if(OneArgumentFunctions.begin(), OneArgumentFunctions.end(),
-                                  [function](const OneArgumentEntry& e) { return e.Id == function; });
-  if (entry == OneArgumentFunctions.end()) return false;
-  value = entry->Apply(value, call);
+  const OneArgumentFormula formula = OneArgumentFunctionsById[static_cast<std::size_t>(function)];
+  if (formula == nullptr) return false;
+  value = formula(value, call);
   return true;
 }
 
