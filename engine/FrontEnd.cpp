@@ -350,6 +350,17 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
         const char16_t* const begin = p;
         output.Room(static_cast<std::size_t>(end - begin));
         char16_t* const name = output.NameRoom();
+        name[0] = Lower(c);
+        if (const Kind after = KindOf(p[1]); after != Kind::Letter && after != Kind::Digit &&
+                                             IsOneLetterVariable({name, 1})) {
+          // The most frequent name, which no lookup can find.
+          const char16_t* next = p + 1;
+          if (!endsItem(next) || *next == u'(' || lastDelimiter == u')') return false;
+          output.KeepName({name, 1}, std::nullopt);
+          lastNonSpace = name[0];
+          p = next;
+          break;
+        }
         bool hasLetter = false;
         bool hasDigit = false;
         bool digitBeforeE = false;
@@ -369,20 +380,15 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
         const bool glued = following == u'(' || lastDelimiter == u')';
         std::optional<FunctionId> function;
         std::u16string_view replacement;
-        if (IsOneLetterVariable(t)) {
-          // The most frequent name, which no lookup can find.
-          if (glued) return false;
-        } else {
-          if (t == u"inf" || t == u"eps") return false;
-          if (following == u'=' && IsConstantName(t)) return false;
-          function = LookupFunction(t);
-          if (glued && !function) return false;
-          // A function's own name is neither a word operator nor replaced; an alias is replaced.
-          const bool ownName = function && *function != FunctionId::Alias;
-          // Only digits split a name into several letter runs; without them the name is its one run.
-          if (!ownName && (hasDigit ? HoldsWordOperator(t) : IsWordOperator(t))) return false;
-          if (!ownName) replacement = NameReplacementOf(t);
-        }
+        if (t == u"inf" || t == u"eps") return false;
+        if (following == u'=' && IsConstantName(t)) return false;
+        function = LookupFunction(t);
+        if (glued && !function) return false;
+        // A function's own name is neither a word operator nor replaced; an alias is replaced.
+        const bool ownName = function && *function != FunctionId::Alias;
+        // Only digits split a name into several letter runs; without them the name is its one run.
+        if (!ownName && (hasDigit ? HoldsWordOperator(t) : IsWordOperator(t))) return false;
+        if (!ownName) replacement = NameReplacementOf(t);
         if (replacement.empty()) {
           output.KeepName(t, function);
         } else {
