@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -116,31 +117,35 @@ void NormalizeAt(char16_t* data, std::size_t i, NormalizedLine& found) {
 
 // Lines are scanned a block of ScanBlock characters at a time: a block without a character
 // from U+2018 on, nearly every block of a sheet, changes nowhere and only its first non-space and
-// first "'" count. With SSE2 one register tests a block; elsewhere blocks take the
+// first "'" count. With SSE2 two registers test a block; elsewhere blocks take the
 // character-by-character way.
-constexpr std::size_t ScanBlock = 8;
+constexpr std::size_t ScanBlock = 16;
 
 #if defined(__SSE2__)
 // When none of the ScanBlock characters from data[at] on is replaced, notes them in found and
 // returns true; otherwise returns false and leaves found alone.
 bool ScanUnchangedBlock(const char16_t* data, std::size_t at, NormalizedLine& found) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 8));
   // Unsigned saturation leaves zero exactly for the characters up to U+2017.
-  const __m128i beyond = _mm_subs_epu16(block, _mm_set1_epi16(0x2017));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, zero)) != 0xFFFF) return false;
+  const __m128i limit = _mm_set1_epi16(0x2017);
+  const __m128i beyond = _mm_or_si128(_mm_subs_epu16(low, limit), _mm_subs_epu16(high, limit));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF) return false;
+  // The characters equal to c, two bits each, the first character lowest.
   const auto mask = [&](char16_t c) {
-    const __m128i same = _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(c)));
-    return static_cast<unsigned>(_mm_movemask_epi8(same));
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    const auto lowBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(low, wanted)));
+    const auto highBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, wanted)));
+    return lowBits | highBits << 16;
   };
   if (found.FirstNonSpace == npos) {
-    const unsigned spaces = mask(u' ');
-    if (spaces != 0xFFFF) {
+    const std::uint32_t spaces = mask(u' ');
+    if (spaces != 0xFFFFFFFF) {
       found.FirstNonSpace = at + static_cast<std::size_t>(std::countr_one(spaces)) / 2;
     }
   }
   if (found.FirstApostrophe == npos) {
-    const unsigned apostrophes = mask(u'\'');
+    const std::uint32_t apostrophes = mask(u'\'');
     if (apostrophes != 0) {
       found.FirstApostrophe = at + static_cast<std::size_t>(std::countr_zero(apostrophes)) / 2;
     }

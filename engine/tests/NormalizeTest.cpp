@@ -63,14 +63,14 @@ TEST(NormalizeCharactersTest, ReplacesExactlyTheTableCharacters) {
   EXPECT_EQ(replaced, 98);
 }
 
-// NormalizeLine scans in blocks of eight characters, the last one overlapping the one before; a
+// NormalizeLine scans in blocks of sixteen characters, the last one overlapping the one before; a
 // line is normalized and searched the same wherever a space, an apostrophe or a replaced
 // character stands, in a block or in the rest.
 TEST(NormalizeLineTest, FindsTheFirstNonSpaceAndApostropheAtEveryPlace) {
   const std::u16string fills[] = {u" ", u"1"};
   const std::u16string marks[] = {u"'", u"＇", u"’", u"　", u"x", u"Ｘ", u"\u2017", u"a", u"z",
                                   u"A", u"Z", u"@", u"[", u"`", u"{", u"\u0061\u0300", u"\u0141"};
-  for (std::size_t length = 0; length <= 20; ++length) {
+  for (std::size_t length = 0; length <= 36; ++length) {
     for (std::size_t at = 0; at <= length; ++at) {
       for (const std::u16string& fill : fills) {
         for (const std::u16string& mark : marks) {
