@@ -144,7 +144,25 @@ inline void Evaluator::EvalUnary(double& slot) {
     tokens_.NextToken();
     return;
   }
+  // Next come groups and calls without signs.
+  if (token.Delim == Delimiter::Open) {
+    EvalGroup(slot);
+    if (tokens_.CurrentTokenType() == TokenType::Function) EvalCall(slot);
+    return;
+  }
+  if (token.Type == TokenType::Function) {
+    EvalCall(slot);
+    return;
+  }
   EvalSignedCall(slot);
+}
+
+// function primary, the function name current.
+void Evaluator::EvalCall(double& slot) {
+  const FunctionId function = tokens_.CurrentFunction();
+  tokens_.NextToken();
+  EvalPrimary(slot);
+  ApplyFunction(function, slot);
 }
 
 void Evaluator::EvalSignedCall(double& slot) {
@@ -155,18 +173,13 @@ void Evaluator::EvalSignedCall(double& slot) {
     tokens.NextToken();
   }
   EvalPrimary(slot);
-  if (tokens.CurrentTokenType() == TokenType::Function) {
-    const FunctionId function = tokens.CurrentFunction();
-    tokens.NextToken();
-    EvalPrimary(slot);
-    ApplyFunction(function, slot);
-  }
+  if (tokens.CurrentTokenType() == TokenType::Function) EvalCall(slot);
   if (negate) slot = -slot;
 }
 
 // logical, and below it every binary level, as the table above rules: an operand, then the
 // operators of levels lowest and above after it.
-void Evaluator::EvalBinary(double& slot, int lowest) {
+inline void Evaluator::EvalBinary(double& slot, int lowest) {
   EvalUnary(slot);
   EvalOperators(slot, lowest);
 }

@@ -45,6 +45,7 @@ class Evaluator {
   void EvalOperators(double& slot, int lowest);
   void EvalUnary(double& slot);
   void EvalSignedCall(double& slot);
+  void EvalCall(double& slot);
   void EvalPrimary(double& slot);
   void EvalGroup(double& slot);
   void ReadTenPower(double& slot);
