@@ -34,16 +34,16 @@ inline double LeadingValue(const ArgumentItem& item) {
 class ArgumentList {
  public:
   void Assign(const double* first, const double* last) {
-    if (last - first == 1) {
-      raw_.resize(1);
-      raw_[0] = *first;
+    size_ = static_cast<std::size_t>(last - first);
+    if (size_ == 1) {
+      one_ = *first;  // the most frequent list by far, kept without the vector
     } else {
       raw_.assign(first, last);
     }
     rounded_ = false;
   }
-  std::size_t size() const { return raw_.size(); }
-  bool empty() const { return raw_.empty(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
   /// Returns item index (0-based, below size()) as its 15-digit text reads back.
   const ArgumentItem& operator[](std::size_t index) const {
     if (!rounded_) Round();
@@ -52,15 +52,18 @@ class ArgumentList {
 
  private:
   void Round() const {
-    items_.resize(raw_.size());
-    for (std::size_t i = 0; i < raw_.size(); ++i) {
-      const Converted<double> rounded = RoundToTextDigits(raw_[i]);
+    items_.resize(size_);
+    const double* const raw = size_ == 1 ? &one_ : raw_.data();
+    for (std::size_t i = 0; i < size_; ++i) {
+      const Converted<double> rounded = RoundToTextDigits(raw[i]);
       items_[i] = ArgumentItem{rounded.Value, rounded.Status};
     }
     rounded_ = true;
   }
 
-  std::vector<double> raw_;
+  std::size_t size_ = 0;
+  double one_ = 0;
+  std::vector<double> raw_;  // a list of any other size
   mutable std::vector<ArgumentItem> items_;
   mutable bool rounded_ = false;
 };
