@@ -282,7 +282,7 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
   // Skips the spaces after an item; returns false unless a delimiter or the end follows them.
   const auto endsItem = [end](const char16_t*& q) {
     while (*q == u' ') ++q;
-    return q == end || KindOf(*q) == Kind::Delimiter;
+    return KindOf(*q) == Kind::Delimiter || q == end;
   };
   while (p != end) {
     const char16_t c = *p;
@@ -317,19 +317,19 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
           digits += fraction;
         }
         // A number glued to a group, and a number with several points or none, are errors.
-        if (lastDelimiter == u')' || digits == 0 || (p != end && *p == u'.')) return false;
+        if (lastDelimiter == u')' || digits == 0 || *p == u'.') return false;
         const std::size_t length = static_cast<std::size_t>(p - begin);
         const DecimalRun run{length, digits, fraction, mantissa};
         output.Room(length);
-        if (p != end && Lower(*p) == u'e') {
+        if (Lower(*p) == u'e') {
           // mantissa "e" [sign] digits becomes mantissa "*(10^" [sign] digits ")".
           const char16_t* q = p + 1;
-          const char16_t sign = q != end ? *q : u'\0';
+          const char16_t sign = *q;
           if (sign == u'+' || sign == u'-') ++q;
           const char16_t* const exponent = q;
-          while (q != end && DigitOf(*q) < 10) ++q;
+          while (DigitOf(*q) < 10) ++q;
           const char16_t* next = q;
-          if (q == exponent || (q != end && *q == u'.') || !endsItem(next)) return false;
+          if (q == exponent || *q == u'.' || !endsItem(next)) return false;
           output.Room(static_cast<std::size_t>(q - begin));
           output.PutNumber({begin, length}, run);
           output.PutDelimiter(u'*');
@@ -339,7 +339,7 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
           break;
         }
         const char16_t* next = p;
-        if (!endsItem(next) || (next != end && *next == u'(')) return false;
+        if (!endsItem(next) || *next == u'(') return false;
         output.PutNumber({begin, length}, run);
         lastNonSpace = p[-1];
         p = next;
@@ -376,7 +376,7 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
         const char16_t* next = p;
         if (!hasLetter || digitBeforeE || !endsItem(next)) return false;
         const std::u16string_view t(name, static_cast<std::size_t>(p - begin));
-        const char16_t following = next != end ? *next : u'\0';
+        const char16_t following = *next;  // NUL at the end
         const bool glued = following == u'(' || lastDelimiter == u')';
         std::optional<FunctionId> function;
         std::u16string_view replacement;
