@@ -364,7 +364,7 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
         bool hasLetter = false;
         bool hasDigit = false;
         bool digitBeforeE = false;
-        for (; p != end; ++p) {
+        for (;; ++p) {  // the NUL at the end is no letter or digit
           const char16_t lower = Lower(*p);
           const Kind kind = KindOf(lower);
           if (kind != Kind::Letter && kind != Kind::Digit) break;
