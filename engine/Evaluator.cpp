@@ -65,19 +65,24 @@ void Evaluator::Abandon() {
   throw AbandonedEvaluation{};
 }
 
+// Returns left op right, rounded when rounding is on, or left as the failed operation left it.
 // "+", "-" and "*", most of the operators of a line, are worked here; Operate has every one.
-inline void Evaluator::ApplyBinaryOperator(Delimiter op, double& left, double right) {
-  if (op == Delimiter::Plus || op == Delimiter::Minus || op == Delimiter::Times) {
-    left = op == Delimiter::Plus ? left + right : op == Delimiter::Minus ? left - right : left * right;
-    // The result stays in left even when it is out of range.
-    if (!std::isfinite(left)) {
-      Raise(EvalErrorCode::Overflow);
-      return;
-    }
-  } else if (!Operate(op, left, right)) {
-    return;
+inline double Evaluator::ApplyBinaryOperator(Delimiter op, double left, double right) {
+  if (op != Delimiter::Plus && op != Delimiter::Minus && op != Delimiter::Times) {
+    return ApplyOtherOperator(op, left, right);
   }
-  if (IsRoundingOn(approximateBit_)) left = RoundDecimal(left, approximateBit_);
+  const double result = op == Delimiter::Plus ? left + right : op == Delimiter::Minus ? left - right : left * right;
+  // The result stands even when it is out of range.
+  if (!std::isfinite(result)) {
+    Raise(EvalErrorCode::Overflow);
+    return result;
+  }
+  return IsRoundingOn(approximateBit_) ? RoundDecimal(result, approximateBit_) : result;
+}
+
+double Evaluator::ApplyOtherOperator(Delimiter op, double left, double right) {
+  if (Operate(op, left, right) && IsRoundingOn(approximateBit_)) left = RoundDecimal(left, approximateBit_);
+  return left;
 }
 
 // assignment := variable "=" logical | logical
@@ -115,11 +120,10 @@ inline void Evaluator::ApplyBinaryOperator(Delimiter op, double& left, double ri
   items.push_back(slot);
   double right = 0;
   while (tokens_.CurrentDelimiter() == Delimiter::Comma) {
-    double left = slot;
+    const double left = slot;
     tokens_.NextToken();
     EvalAssignment(right);
-    ApplyBinaryOperator(Delimiter::Comma, left, right);
-    slot = left;
+    slot = ApplyBinaryOperator(Delimiter::Comma, left, right);
     items.push_back(slot);
   }
   context_.Arguments.Assign(items.data() + first, items.data() + items.size());
@@ -200,14 +204,13 @@ void Evaluator::EvalOperators(double& slot, int lowest) {
       right = 0;
       rightLevel = level;
     }
-    double left = slot;
+    const double left = slot;
     tokens_.NextToken();
     // EvalBinary(right, level + 1), with no call for the operators after the operand when none
     // of them binds tighter than op, as is most often the case.
     EvalUnary(right);
     if (LevelOf(tokens_.CurrentDelimiter()) > level) EvalOperators(right, level + 1);
-    ApplyBinaryOperator(op, left, right);
-    slot = left;
+    slot = ApplyBinaryOperator(op, left, right);
   }
 }
 

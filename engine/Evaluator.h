@@ -51,7 +51,8 @@ class Evaluator {
   void ReadTenPower(double& slot);
   void ReadLiteral(double& slot);
 
-  void ApplyBinaryOperator(Delimiter op, double& left, double right);
+  double ApplyBinaryOperator(Delimiter op, double left, double right);
+  double ApplyOtherOperator(Delimiter op, double left, double right);
   bool Operate(Delimiter op, double& left, double right);
   bool OperateOnIntegers(Delimiter op, double& left, double right);
   bool OperatePower(double& left, double right);
