@@ -57,6 +57,7 @@ double Evaluator::Evaluate() {
     abandoned_ = true;
     context_.OpenItems.clear();
   }
+  tokens_.Store();
   return slot;
 }
 
@@ -88,7 +89,7 @@ double Evaluator::ApplyOtherOperator(Delimiter op, double left, double right) {
 // assignment := variable "=" logical | logical
 // Read only where EvalComma reads an item, and inlined there: every group goes through both.
 [[gnu::always_inline]] inline void Evaluator::EvalAssignment(double& slot) {
-  Tokenizer& tokens = tokens_;
+  TokenCursor& tokens = tokens_;
   if (tokens.CurrentTokenType() == TokenType::Variable) {
     const std::size_t index = tokens.CurrentVariable();
     tokens.NextToken();
@@ -170,7 +171,7 @@ void Evaluator::EvalCall(double& slot) {
 }
 
 void Evaluator::EvalSignedCall(double& slot) {
-  Tokenizer& tokens = tokens_;
+  TokenCursor& tokens = tokens_;
   bool negate = false;
   while (tokens.CurrentDelimiter() == Delimiter::Minus || tokens.CurrentDelimiter() == Delimiter::Plus) {
     if (tokens.CurrentDelimiter() == Delimiter::Minus) negate = !negate;
@@ -217,7 +218,7 @@ void Evaluator::EvalOperators(double& slot, int lowest) {
 // primary := "(" comma ")" | operand
 // operand := number | variable
 void Evaluator::EvalPrimary(double& slot) {
-  Tokenizer& tokens = tokens_;
+  TokenCursor& tokens = tokens_;
   switch (tokens.CurrentTokenType()) {
     case TokenType::Number:
       // Nearly every literal is short; the general reader takes the rest.
@@ -247,7 +248,7 @@ void Evaluator::EvalPrimary(double& slot) {
 }
 
 void Evaluator::EvalGroup(double& slot) {
-  Tokenizer& tokens = tokens_;
+  TokenCursor& tokens = tokens_;
   // Too deep to evaluate: give up on the whole expression at once.
   if (depth_ == MaxGroupDepth) Abandon();
   ++depth_;

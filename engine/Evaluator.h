@@ -61,8 +61,8 @@ class Evaluator {
   [[noreturn]] void Abandon();
 
   EvaluationContext& context_;
-  // Read for every token and every operator: kept here, one step closer than context_.
-  Tokenizer& tokens_;
+  // Read for every token and every operator: the position is kept here, at hand.
+  TokenCursor tokens_;
   const std::int32_t approximateBit_;
   int depth_ = 0;
   bool abandoned_ = false;

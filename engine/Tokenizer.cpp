@@ -28,20 +28,20 @@ void Tokenizer::Swap(std::u16string& text) {
   current_ = &start_;
 }
 
-void Tokenizer::Arrive() {
-  if (current_ == &start_) current_ = first_;
+const Token* Tokenizer::Arrive(const Token* current, std::size_t& variableIndex) {
+  if (current == &start_) current = first_;
   for (;;) {
-    if (current_->Type == TokenType::Variable) {
-      variableIndex_ = variables_.FindOrAdd(current_->View());
-      return;
+    if (current->Type == TokenType::Variable) {
+      variableIndex = variables_.FindOrAdd(current->View());
+      return current;
     }
-    if (current_->Type != TokenType::None) return;
-    switch (current_->Stop) {
-      case TokenStop::End: return;
-      case TokenStop::Unrecognized: errors_.RaiseEvalError(EvalErrorCode::UnrecognizedCharacter); return;
+    if (current->Type != TokenType::None) return current;
+    switch (current->Stop) {
+      case TokenStop::End: return current;
+      case TokenStop::Unrecognized: errors_.RaiseEvalError(EvalErrorCode::UnrecognizedCharacter); return current;
       case TokenStop::Refill:
         CutWindow();
-        current_ = window_.data() + 1;
+        current = window_.data() + 1;
         continue;
     }
   }

@@ -69,16 +69,20 @@ class Tokenizer {
   /// Replaces the current token by the next one. At the end of the text the token is empty
   /// and of type None. A character that begins no token raises UnrecognizedCharacter, leaves
   /// the token empty and consumes nothing.
-  void NextToken() {
-    if (current_->Type != TokenType::None) [[likely]] {
-      ++current_;
-      if (current_->Type == TokenType::Variable) {
-        variableIndex_ = variables_.FindOrAdd(current_->View());
+  void NextToken() { Step(current_, variableIndex_); }
+
+  /// NextToken on a position held elsewhere (TokenCursor): current, and the table position of
+  /// the current variable.
+  void Step(const Token*& current, std::size_t& variableIndex) {
+    if (current->Type != TokenType::None) [[likely]] {
+      ++current;
+      if (current->Type == TokenType::Variable) {
+        variableIndex = variables_.FindOrAdd(current->View());
         return;
       }
-      if (current_->Type != TokenType::None) [[likely]] return;
+      if (current->Type != TokenType::None) [[likely]] return;
     }
-    Arrive();
+    current = Arrive(current, variableIndex);
   }
 
   /// Makes the variable token read just before the current one current again, with its table
@@ -97,8 +101,11 @@ class Tokenizer {
   std::size_t CurrentVariable() const { return variableIndex_; }
 
  private:
-  // What NextToken does at a token of type None: the start, a refill, a stop.
-  void Arrive();
+  friend class TokenCursor;
+
+  // What NextToken does at a token of type None: the start, a refill, a stop. Returns the new
+  // current token.
+  const Token* Arrive(const Token* current, std::size_t& variableIndex);
   void CutWindow();
 
   VariableTable& variables_;
@@ -116,6 +123,39 @@ class Tokenizer {
   std::size_t position_ = 0;
   std::size_t end_ = 0;
   std::vector<Token> window_;
+};
+
+/// The reading position of a tokenizer, held by its reader for the time it reads (so that the
+/// position stays at hand), and handed back by Store.
+class TokenCursor {
+ public:
+  explicit TokenCursor(Tokenizer& tokens)
+      : tokens_(tokens), current_(tokens.current_), variableIndex_(tokens.variableIndex_) {}
+  TokenCursor(const TokenCursor&) = delete;
+  TokenCursor& operator=(const TokenCursor&) = delete;
+
+  /// Makes the tokenizer's position this cursor's.
+  void Store() {
+    tokens_.current_ = current_;
+    tokens_.variableIndex_ = variableIndex_;
+  }
+
+  void NextToken() { tokens_.Step(current_, variableIndex_); }
+  void PutBackVariable(std::size_t variableIndex) {
+    --current_;
+    variableIndex_ = variableIndex;
+  }
+  const Token& Current() const { return *current_; }
+  std::u16string_view CurrentToken() const { return current_->View(); }
+  TokenType CurrentTokenType() const { return current_->Type; }
+  Delimiter CurrentDelimiter() const { return current_->Delim; }
+  FunctionId CurrentFunction() const { return current_->Function; }
+  std::size_t CurrentVariable() const { return variableIndex_; }
+
+ private:
+  Tokenizer& tokens_;
+  const Token* current_;
+  std::size_t variableIndex_;
 };
 
 }  // namespace numbrel
