@@ -141,12 +141,12 @@ inline void Evaluator::EvalUnary(double& slot) {
   const Token& token = tokens_.Current();
   if (token.Type == TokenType::Number && token.HasShortValue) {
     slot = token.ShortValue;
-    tokens_.NextToken();
+    tokens_.NextAfterOperand();
     return;
   }
   if (token.Type == TokenType::Variable) {
     slot = context_.Variables[tokens_.CurrentVariable()].Value;
-    tokens_.NextToken();
+    tokens_.NextAfterOperand();
     return;
   }
   // Next come groups and calls without signs.
@@ -206,7 +206,7 @@ void Evaluator::EvalOperators(double& slot, int lowest) {
       rightLevel = level;
     }
     const double left = slot;
-    tokens_.NextToken();
+    tokens_.NextAfterDelimiter();
     // EvalBinary(right, level + 1), with no call for the operators after the operand when none
     // of them binds tighter than op, as is most often the case.
     EvalUnary(right);
@@ -226,14 +226,14 @@ void Evaluator::EvalPrimary(double& slot) {
         ReadTenPower(slot);
       } else if (tokens.Current().HasShortValue) {
         slot = tokens.Current().ShortValue;
-        tokens.NextToken();
+        tokens.NextAfterOperand();
       } else {
         ReadLiteral(slot);
       }
       return;
     case TokenType::Variable:
       slot = context_.Variables[tokens.CurrentVariable()].Value;
-      tokens.NextToken();
+      tokens.NextAfterOperand();
       return;
     case TokenType::Function:
       return;

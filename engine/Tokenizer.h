@@ -141,6 +141,21 @@ class TokenCursor {
   }
 
   void NextToken() { tokens_.Step(current_, variableIndex_); }
+  /// NextToken where the current token is a number or a variable, which the next token is not:
+  /// the two would be one word.
+  void NextAfterOperand() {
+    ++current_;
+    if (current_->Type == TokenType::None) [[unlikely]] current_ = tokens_.Arrive(current_, variableIndex_);
+  }
+  /// NextToken where the current token is a delimiter.
+  void NextAfterDelimiter() {
+    ++current_;
+    if (current_->Type == TokenType::Variable) {
+      variableIndex_ = tokens_.variables_.FindOrAdd(current_->View());
+    } else if (current_->Type == TokenType::None) [[unlikely]] {
+      current_ = tokens_.Arrive(current_, variableIndex_);
+    }
+  }
   void PutBackVariable(std::size_t variableIndex) {
     --current_;
     variableIndex_ = variableIndex;
