@@ -92,9 +92,9 @@ double Evaluator::ApplyOtherOperator(Delimiter op, double left, double right) {
   TokenCursor& tokens = tokens_;
   if (tokens.CurrentTokenType() == TokenType::Variable) {
     const std::size_t index = tokens.CurrentVariable();
-    tokens.NextToken();
+    tokens.NextAfterOperand();
     if (tokens.CurrentDelimiter() == Delimiter::Assign) {
-      tokens.NextToken();
+      tokens.NextAfterDelimiter();
       EvalBinary(slot, LogicalLevel);
       context_.Variables[index].Value = slot;
       return;
@@ -122,7 +122,7 @@ double Evaluator::ApplyOtherOperator(Delimiter op, double left, double right) {
   double right = 0;
   while (tokens_.CurrentDelimiter() == Delimiter::Comma) {
     const double left = slot;
-    tokens_.NextToken();
+    tokens_.NextAfterDelimiter();
     EvalAssignment(right);
     slot = ApplyBinaryOperator(Delimiter::Comma, left, right);
     items.push_back(slot);
@@ -139,7 +139,7 @@ double Evaluator::ApplyOtherOperator(Delimiter op, double left, double right) {
 // can follow it, since the two would be one word.
 inline void Evaluator::EvalUnary(double& slot) {
   const Token& token = tokens_.Current();
-  if (token.Type == TokenType::Number && token.HasShortValue) {
+  if (token.HasShortValue) {
     slot = token.ShortValue;
     tokens_.NextAfterOperand();
     return;
@@ -165,7 +165,7 @@ inline void Evaluator::EvalUnary(double& slot) {
 // function primary, the function name current.
 void Evaluator::EvalCall(double& slot) {
   const FunctionId function = tokens_.CurrentFunction();
-  tokens_.NextToken();
+  tokens_.NextAfterOperand();
   EvalPrimary(slot);
   ApplyFunction(function, slot);
 }
@@ -175,7 +175,7 @@ void Evaluator::EvalSignedCall(double& slot) {
   bool negate = false;
   while (tokens.CurrentDelimiter() == Delimiter::Minus || tokens.CurrentDelimiter() == Delimiter::Plus) {
     if (tokens.CurrentDelimiter() == Delimiter::Minus) negate = !negate;
-    tokens.NextToken();
+    tokens.NextAfterDelimiter();
   }
   EvalPrimary(slot);
   if (tokens.CurrentTokenType() == TokenType::Function) EvalCall(slot);
@@ -253,12 +253,12 @@ void Evaluator::EvalGroup(double& slot) {
   if (depth_ == MaxGroupDepth) Abandon();
   ++depth_;
   double group = slot;
-  tokens.NextToken();
+  tokens.NextAfterDelimiter();
   EvalComma(group);
   --depth_;
   slot = group;
   if (tokens.CurrentDelimiter() == Delimiter::Close) {
-    tokens.NextToken();
+    tokens.NextAfterDelimiter();
   } else {
     Raise(EvalErrorCode::Parenthesis);
   }
@@ -274,7 +274,7 @@ void Evaluator::ReadTenPower(double& slot) {
   context_.Arguments.Assign(&power, &power + 1);
   context_.HasArgumentList = true;
   slot = power;
-  tokens_.NextToken();
+  tokens_.NextAfterOperand();
 }
 
 // A literal beyond the short ones: out of range it is code 6, and slot keeps its value.
@@ -285,7 +285,7 @@ void Evaluator::ReadLiteral(double& slot) {
     return;
   }
   slot = number.Value;
-  tokens_.NextToken();
+  tokens_.NextAfterOperand();
 }
 
 

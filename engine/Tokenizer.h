@@ -29,7 +29,7 @@ struct Token {
   Delimiter Delim = Delimiter::None;
   FunctionId Function = FunctionId::Alias;
   TokenStop Stop = TokenStop::End;  ///< for a token of type None
-  bool HasShortValue = false;       ///< a short decimal literal whose value is ShortValue
+  bool HasShortValue = false;       ///< a short decimal literal whose value is ShortValue; false for any other token
   /// Cut in advance only: the group "(10^" exponent ")" of a scientific literal, exponent a
   /// short literal with its sign (Text), and ShortValue the power, which the "^" computes
   /// without an error; reading the token reads the group.
@@ -141,8 +141,8 @@ class TokenCursor {
   }
 
   void NextToken() { tokens_.Step(current_, variableIndex_); }
-  /// NextToken where the current token is a number or a variable, which the next token is not:
-  /// the two would be one word.
+  /// NextToken where the current token is a word (a number, a variable or a function name),
+  /// which the next token is not: the two would be one word.
   void NextAfterOperand() {
     ++current_;
     if (current_->Type == TokenType::None) [[unlikely]] current_ = tokens_.Arrive(current_, variableIndex_);
