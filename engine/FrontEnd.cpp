@@ -284,7 +284,7 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
     while (*q == u' ') ++q;
     return KindOf(*q) == Kind::Delimiter || q == end;
   };
-  while (p != end) {
+  for (bool reading = true; reading;) {
     const char16_t c = *p;
     switch (KindOf(c)) {
       case Kind::Space:
@@ -399,7 +399,10 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
         break;
       }
       case Kind::Other:
-        return false;
+        // The NUL at the end ends the line; any other such character sends it elsewhere.
+        if (p != end) return false;
+        reading = false;
+        break;
     }
   }
   if (balance != 0 || lastNonSpace == 0) return false;
