@@ -114,7 +114,8 @@ class Output {
   void PutDelimiter(char16_t c) {
     if (TakesImpliedZero(c, previous_)) PutNumber(ImpliedZeroText.data(), 1, true, 0);
     if constexpr (Cuts) {
-      const Delimiter pair = joinable_ ? DoubleDelimiter(previous_, c) : Delimiter::None;
+      // Only "=" and ">" end a pair.
+      const Delimiter pair = joinable_ && (c == u'=' || c == u'>') ? DoubleDelimiter(previous_, c) : Delimiter::None;
       if (pair != Delimiter::None) {
         Token& last = next_[-1];
         last.Delim = pair;

@@ -126,7 +126,7 @@ constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 constexpr Delimiter SingleDelimiter(char16_t c) { return c < 128 ? lexclass::Delimiters[c] : Delimiter::None; }
 
 /// Returns the two-character delimiter "==", ">=", "<=" or "<>" that first and second form,
-/// None for any other pair.
+/// None for any other pair: only "=" and ">" end one.
 constexpr Delimiter DoubleDelimiter(char16_t first, char16_t second) {
   if (second == u'=') {
     if (first == u'=') return Delimiter::Equal;
@@ -181,7 +181,7 @@ static_assert(IsTokenEnd(u'\\') && IsTokenEnd(u'~') && IsTokenEnd(u'\r') && !IsT
 /// The sign rule of the canonical text: a "0" goes before a "+" or "-" that begins the text or
 /// follows "(". previous is the character before c, "(" at the start of the text.
 constexpr bool TakesImpliedZero(char16_t c, char16_t previous) {
-  return (c == u'+' || c == u'-') && previous == u'(';
+  return previous == u'(' && (c == u'+' || c == u'-');
 }
 
 /// Returns true when name is one of the six constants "true", "false", "e", "pi", "inf", "eps".
