@@ -365,6 +365,7 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
         bool hasLetter = false;
         bool hasDigit = false;
         bool digitBeforeE = false;
+        std::uint64_t key = 0;
         for (;; ++p) {  // the NUL at the end is no letter or digit
           const char16_t lower = Lower(*p);
           const Kind kind = KindOf(lower);
@@ -373,6 +374,7 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
           hasDigit = hasDigit || kind == Kind::Digit;
           digitBeforeE = digitBeforeE || (lower == u'e' && p != begin && IsDigit(p[-1]));
           name[p - begin] = lower;
+          key = AddToNameKey(key, lower);
         }
         const char16_t* next = p;
         if (!hasLetter || digitBeforeE || !endsItem(next)) return false;
@@ -383,7 +385,7 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
         std::u16string_view replacement;
         if (t == u"inf" || t == u"eps") return false;
         if (following == u'=' && IsConstantName(t)) return false;
-        function = LookupFunction(t);
+        function = LookupFunction(t, key);
         if (glued && !function) return false;
         // A function's own name is neither a word operator nor replaced; an alias is replaced.
         const bool ownName = function && *function != FunctionId::Alias;

@@ -9,42 +9,66 @@ namespace {
 
 constexpr std::size_t MaxNameLength = 11;  // "permutation", "combination"
 
-/// A candidate of the name lookup: an index into FunctionNames, or an alias.
-struct Candidate {
-  std::u16string_view Name;
-  FunctionId Id;
-};
+// The function table is keyed by a name's last eight characters, one byte each
+// (AddToNameKey): every name is ASCII, so the key of a name of eight characters or fewer tells
+// it from every other text, and a longer one is compared whole.
+constexpr std::size_t KeyLength = 8;
 
-/// The names and aliases grouped by first letter and length, so that a lookup compares one
-/// candidate of the right length, or a few.
-struct NameBuckets {
-  static constexpr std::size_t Depth = 6;  // the six "arc" functions
-  std::array<std::array<std::array<Candidate, Depth>, MaxNameLength + 1>, 26> Entries{};
-  std::array<std::array<std::uint8_t, MaxNameLength + 1>, 26> Counts{};
-  bool Fits = true;
-
-  constexpr void Add(std::u16string_view name, FunctionId id) {
-    const std::size_t letter = static_cast<std::size_t>(name[0] - u'a');
-    std::uint8_t& count = Counts[letter][name.size()];
-    if (count == Depth) {
-      Fits = false;
-      return;
-    }
-    Entries[letter][name.size()][count++] = Candidate{name, id};
-  }
-};
-
-constexpr NameBuckets BuildBuckets() {
-  NameBuckets buckets;
-  for (std::size_t i = 0; i < FunctionNames.size(); ++i) {
-    buckets.Add(FunctionNames[i], static_cast<FunctionId>(i));
-  }
-  for (const std::u16string_view alias : FunctionAliases) buckets.Add(alias, FunctionId::Alias);
-  return buckets;
+constexpr std::uint64_t KeyOf(std::u16string_view name) {
+  std::uint64_t key = 0;
+  for (const char16_t c : name) key = AddToNameKey(key, c);
+  return key;
 }
 
-constexpr NameBuckets Buckets = BuildBuckets();
-static_assert(Buckets.Fits, "at most six names of one first letter and length");
+constexpr std::size_t SlotBits = 7;
+constexpr std::size_t SlotCount = std::size_t{1} << SlotBits;
+
+// The multiplier puts every name at most one slot from where its key points, and each of the
+// names a sheet uses most at that slot itself (a static_assert below checks the first).
+constexpr std::size_t FirstSlot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x0572'D077'725F'632Du) >> (64 - SlotBits));
+}
+
+/// One name of the table: an index into FunctionNames, or an alias; Key 0 marks a free slot.
+struct NameSlot {
+  std::uint64_t Key = 0;
+  std::u16string_view Name;
+  FunctionId Id = FunctionId::Alias;
+};
+
+// The names and aliases by their keys, with open addressing.
+struct NameTable {
+  std::array<NameSlot, SlotCount> Slots{};
+
+  constexpr void Add(std::u16string_view name, FunctionId id) {
+    const std::uint64_t key = KeyOf(name);
+    std::size_t slot = FirstSlot(key);
+    while (Slots[slot].Key != 0) slot = (slot + 1) % SlotCount;
+    Slots[slot] = NameSlot{key, name, id};
+  }
+};
+
+constexpr NameTable BuildNameTable() {
+  NameTable table;
+  for (std::size_t i = 0; i < FunctionNames.size(); ++i) table.Add(FunctionNames[i], static_cast<FunctionId>(i));
+  for (const std::u16string_view alias : FunctionAliases) table.Add(alias, FunctionId::Alias);
+  return table;
+}
+
+constexpr NameTable Names = BuildNameTable();
+static_assert(FunctionNames.size() + FunctionAliases.size() < SlotCount / 2, "the table stays sparse");
+
+constexpr bool EveryNameWithinOneSlot() {
+  for (std::size_t slot = 0; slot < SlotCount; ++slot) {
+    const NameSlot& entry = Names.Slots[slot];
+    if (entry.Key == 0) continue;
+    const std::size_t first = FirstSlot(entry.Key);
+    if (slot != first && slot != (first + 1) % SlotCount) return false;
+  }
+  return true;
+}
+
+static_assert(EveryNameWithinOneSlot(), "a look-up takes two probes at most");
 
 struct WordOperator {
   std::u16string_view Word;
@@ -164,18 +188,23 @@ std::u16string_view NameReplacementOf(std::u16string_view name) {
 }
 
 std::optional<FunctionId> LookupFunction(std::u16string_view name) {
-  if (name.size() < 2 || name.size() > MaxNameLength || name[0] < u'a' || name[0] > u'z') {
-    return std::nullopt;
+  if (name.size() < 2 || name.size() > MaxNameLength) return std::nullopt;
+  std::uint64_t key = 0;
+  for (const char16_t c : name) {
+    if (c >= 128) return std::nullopt;
+    key = AddToNameKey(key, c);
   }
-  const std::size_t letter = static_cast<std::size_t>(name[0] - u'a');
-  const std::size_t count = Buckets.Counts[letter][name.size()];
-  for (std::size_t i = 0; i < count; ++i) {
-    const Candidate& candidate = Buckets.Entries[letter][name.size()][i];
-    std::size_t k = 1;
-    while (k < name.size() && name[k] == candidate.Name[k]) ++k;
-    if (k == name.size()) return candidate.Id;
+  return LookupFunction(name, key);
+}
+
+std::optional<FunctionId> LookupFunction(std::u16string_view name, std::uint64_t key) {
+  if (name.size() < 2 || name.size() > MaxNameLength) return std::nullopt;
+  for (std::size_t slot = FirstSlot(key);; slot = (slot + 1) % SlotCount) {
+    const NameSlot& entry = Names.Slots[slot];
+    if (entry.Key == 0) return std::nullopt;
+    if (entry.Key != key) continue;
+    if (name.size() <= KeyLength || name == entry.Name) return entry.Id;
   }
-  return std::nullopt;
 }
 
 }  // namespace numbrel

@@ -46,6 +46,13 @@ inline constexpr std::array<std::u16string_view, 16> FunctionAliases = {
 /// no word operator and is not replaced.
 std::optional<FunctionId> LookupFunction(std::u16string_view name);
 
+/// Adds the next character c (ASCII) of a name to the key of the characters before it, 0 for
+/// none: the key that the function table is looked up by, the name's last eight characters.
+constexpr std::uint64_t AddToNameKey(std::uint64_t key, char16_t c) { return key << 8 | c; }
+
+/// LookupFunction(name) for a name of ASCII characters only whose key (AddToNameKey) is key.
+std::optional<FunctionId> LookupFunction(std::u16string_view name, std::uint64_t key);
+
 /// Returns true when name equals a function name or alias exactly.
 inline bool IsFunctionName(std::u16string_view name) { return LookupFunction(name).has_value(); }
 
