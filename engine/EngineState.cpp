@@ -121,20 +121,20 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
 void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
   Impl& impl = *impl_;
   if (head.size() <= MaxCutLength && CutPlainLine(head, impl.Tokens.CutRoom())) {
-    impl.Tokens.StartCutTokens();
+    impl.Tokens.StartCutTokens();  // the first token is read; the fast front end raises nothing
   } else {
     if (head.size() <= MaxCutLength || !RewritePlainLine(head, impl.Rewritten)) {
       impl.Rewritten = RewriteExpressionInFull(head, impl);
     }
     impl.Tokens.Swap(impl.Rewritten);
+    if (errorCaptured_) {
+      numericalResult_ = 0;
+      result.assign(ErrorResult);
+      return;
+    }
+    impl.Tokens.NextToken();
   }
-  if (errorCaptured_) {
-    numericalResult_ = 0;
-    result.assign(ErrorResult);
-    return;
-  }
-  impl.Tokens.NextToken();
-  if (impl.Tokens.CurrentToken().empty()) {
+  if (impl.Tokens.CurrentTokenType() == TokenType::None) {
     RaiseEvalError(EvalErrorCode::Empty);
     numericalResult_ = 0;
     result.assign(ErrorResult);

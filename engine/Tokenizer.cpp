@@ -9,11 +9,6 @@ constexpr std::size_t WindowTokens = 256;
 
 }  // namespace
 
-void Tokenizer::StartCutTokens() {
-  first_ = cut_.Room.data();
-  current_ = &start_;
-}
-
 void Tokenizer::Swap(std::u16string& text) {
   text_.swap(text);
   position_ = 0;

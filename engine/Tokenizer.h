@@ -57,9 +57,17 @@ class Tokenizer {
 
   /// The room that a reader of a whole line cuts its tokens into before StartCutTokens.
   TokenList& CutRoom() { return cut_; }
-  /// Starts reading the tokens in CutRoom (in order, the last of type None); no token is
-  /// current yet.
-  void StartCutTokens();
+  /// Starts reading the tokens in CutRoom (in order, the last of type None) and reads the
+  /// first of them: it is current, as after the first NextToken.
+  void StartCutTokens() {
+    first_ = cut_.Room.data();
+    current_ = first_;
+    if (current_->Type == TokenType::Variable) {
+      variableIndex_ = variables_.FindOrAdd(current_->View());
+    } else if (current_->Type == TokenType::None) {
+      current_ = Arrive(current_, variableIndex_);
+    }
+  }
 
   /// Starts reading text, taking its characters, and cuts it into tokens a window at a time as
   /// they are read, so that the room taken does not grow with the text. text receives the room
