@@ -153,7 +153,7 @@ class TokenCursor {
   /// which the next token is not: the two would be one word.
   void NextAfterOperand() {
     ++current_;
-    if (current_->Type == TokenType::None) [[unlikely]] current_ = tokens_.Arrive(current_, variableIndex_);
+    if (current_->Type == TokenType::None) [[unlikely]] ArriveAtStop();
   }
   /// NextToken where the current token is a delimiter.
   void NextAfterDelimiter() {
@@ -161,7 +161,7 @@ class TokenCursor {
     if (current_->Type == TokenType::Variable) {
       variableIndex_ = tokens_.variables_.FindOrAdd(current_->View());
     } else if (current_->Type == TokenType::None) [[unlikely]] {
-      current_ = tokens_.Arrive(current_, variableIndex_);
+      ArriveAtStop();
     }
   }
   void PutBackVariable(std::size_t variableIndex) {
@@ -176,6 +176,11 @@ class TokenCursor {
   std::size_t CurrentVariable() const { return variableIndex_; }
 
  private:
+  // The end of a line's tokens, every line's last, needs nothing more.
+  void ArriveAtStop() {
+    if (current_->Stop != TokenStop::End) current_ = tokens_.Arrive(current_, variableIndex_);
+  }
+
   Tokenizer& tokens_;
   const Token* current_;
   std::size_t variableIndex_;
