@@ -67,12 +67,24 @@ void Evaluator::Abandon() {
 }
 
 // Returns left op right, rounded when rounding is on, or left as the failed operation left it.
-// "+", "-" and "*", most of the operators of a line, are worked here; Operate has every one.
+// "+", "-", "*" and "/", most of the operators of a line, are worked here; Operate has every
+// one.
 inline double Evaluator::ApplyBinaryOperator(Delimiter op, double left, double right) {
-  if (op != Delimiter::Plus && op != Delimiter::Minus && op != Delimiter::Times) {
-    return ApplyOtherOperator(op, left, right);
+  double result = 0;
+  switch (op) {
+    case Delimiter::Plus: result = left + right; break;
+    case Delimiter::Minus: result = left - right; break;
+    case Delimiter::Times: result = left * right; break;
+    case Delimiter::Divide:
+      if (right == 0) {
+        // left stays, and is rounded, whatever it is.
+        Raise(EvalErrorCode::InvalidArgument);
+        return IsRoundingOn(approximateBit_) ? RoundDecimal(left, approximateBit_) : left;
+      }
+      result = left / right;
+      break;
+    default: return ApplyOtherOperator(op, left, right);
   }
-  const double result = op == Delimiter::Plus ? left + right : op == Delimiter::Minus ? left - right : left * right;
   // The result stands even when it is out of range.
   if (!std::isfinite(result)) {
     Raise(EvalErrorCode::Overflow);
