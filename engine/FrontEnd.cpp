@@ -43,7 +43,6 @@ constexpr char16_t Lower(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
-constexpr unsigned DigitOf(char16_t c) { return static_cast<unsigned>(c) - u'0'; }  // >= 10: none
 
 // The texts of the numbers the reader puts in: the "0" before a sign, the base of a
 // scientific literal's power.
@@ -307,34 +306,27 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
       case Kind::Point: {
         // Digits with at most one ".", or a scientific literal, then spaces at most.
         const char16_t* const begin = p;
-        std::uint64_t mantissa = 0;
-        for (unsigned digit = DigitOf(*p); digit < 10; digit = DigitOf(*++p)) mantissa = mantissa * 10 + digit;
-        std::size_t digits = static_cast<std::size_t>(p - begin);
-        std::size_t fraction = 0;
-        if (*p == u'.') {
-          const char16_t* const point = ++p;
-          for (unsigned digit = DigitOf(*p); digit < 10; digit = DigitOf(*++p)) mantissa = mantissa * 10 + digit;
-          fraction = static_cast<std::size_t>(p - point);
-          digits += fraction;
-        }
+        const DecimalRun run = ScanDecimalRunToNul(begin);
+        const std::size_t length = run.Length;
+        p += length;
         // A number glued to a group, and a number with several points or none, are errors.
-        if (lastDelimiter == u')' || digits == 0 || *p == u'.') return false;
-        const std::size_t length = static_cast<std::size_t>(p - begin);
-        const DecimalRun run{length, digits, fraction, mantissa};
+        if (lastDelimiter == u')' || run.Digits == 0 || *p == u'.') return false;
         output.Room(length);
         if (Lower(*p) == u'e') {
           // mantissa "e" [sign] digits becomes mantissa "*(10^" [sign] digits ")".
           const char16_t* q = p + 1;
           const char16_t sign = *q;
           if (sign == u'+' || sign == u'-') ++q;
-          const char16_t* const exponent = q;
-          while (DigitOf(*q) < 10) ++q;
+          // The exponent: digits without a point.
+          const DecimalRun exponent = ScanDecimalRunToNul(q);
+          if (exponent.Digits == 0 || exponent.Length != exponent.Digits) return false;
+          q += exponent.Length;
           const char16_t* next = q;
-          if (q == exponent || *q == u'.' || !endsItem(next)) return false;
+          if (!endsItem(next)) return false;
           output.Room(static_cast<std::size_t>(q - begin));
           output.PutNumber({begin, length}, run);
           output.PutDelimiter(u'*');
-          output.PutTenPower({p + 1, static_cast<std::size_t>(q - (p + 1))}, ScanDecimalRun(exponent, q));
+          output.PutTenPower({p + 1, static_cast<std::size_t>(q - (p + 1))}, exponent);
           lastNonSpace = lastDelimiter = u')';
           p = next;
           break;

@@ -22,26 +22,40 @@ struct DecimalRun {
 /// of ten divided by is an exact double.
 inline constexpr std::size_t MaxShortDigits = 15;
 
-/// Reads digits and at most one "." from first on; stops before any other character and
-/// before a second ".". The one scanner of plain decimals: the literal conversion, the quick
-/// lane and the one-pass rewrite all read with it, so that they agree to the bit.
-inline DecimalRun ScanDecimalRun(const char16_t* first, const char16_t* last) {
-  const auto size = static_cast<std::size_t>(last - first);
-  std::size_t point = size;  // size: no point yet
-  std::size_t i = 0;
+namespace detail {
+// The scan of ScanDecimalRun, which stops at last or, with EndsInNul, at the first character
+// that is no digit and no "." (so at a NUL). Inlined wherever it is used: the front end reads
+// every literal with it.
+template <bool EndsInNul>
+[[gnu::always_inline]] inline DecimalRun ScanDecimal(const char16_t* first, const char16_t* last) {
+  const auto digitOf = [](char16_t c) { return static_cast<unsigned>(c) - u'0'; };  // >= 10: none
+  const auto more = [last](const char16_t* at) { return EndsInNul || at != last; };
+  const char16_t* p = first;
   std::uint64_t mantissa = 0;
-  for (; i < size; ++i) {
-    const unsigned digit = static_cast<unsigned>(first[i]) - u'0';
-    if (digit < 10) {
-      mantissa = mantissa * 10 + digit;
-    } else if (first[i] == u'.' && point == size) {
-      point = i;
-    } else {
-      break;
-    }
+  unsigned digit = 0;
+  for (; more(p) && (digit = digitOf(*p)) < 10; ++p) mantissa = mantissa * 10 + digit;
+  const auto whole = static_cast<std::size_t>(p - first);
+  std::size_t fraction = 0;
+  if (more(p) && *p == u'.') {
+    const char16_t* const point = ++p;
+    for (; more(p) && (digit = digitOf(*p)) < 10; ++p) mantissa = mantissa * 10 + digit;
+    fraction = static_cast<std::size_t>(p - point);
   }
-  const bool hasPoint = point != size;
-  return {i, hasPoint ? i - 1 : i, hasPoint ? i - point - 1 : 0, mantissa};
+  return {static_cast<std::size_t>(p - first), whole + fraction, fraction, mantissa};
+}
+}  // namespace detail
+
+/// Reads digits and at most one "." from first on; stops before any other character and
+/// before a second ".". The one scanner of plain decimals: the literal conversion, the
+/// tokenizer and the fast front end all read with it, so that they agree to the bit.
+[[gnu::always_inline]] inline DecimalRun ScanDecimalRun(const char16_t* first, const char16_t* last) {
+  return detail::ScanDecimal<false>(first, last);
+}
+
+/// The same for a text that ends in a NUL, as a std::u16string does: it stops there at the
+/// latest.
+[[gnu::always_inline]] inline DecimalRun ScanDecimalRunToNul(const char16_t* first) {
+  return detail::ScanDecimal<true>(first, nullptr);
 }
 
 /// Returns true when run is a literal of 1 to MaxShortDigits digits.
