@@ -203,7 +203,8 @@ std::optional<FunctionId> LookupFunction(std::u16string_view name, std::uint64_t
     const NameSlot& entry = Names.Slots[slot];
     if (entry.Key == 0) return std::nullopt;
     if (entry.Key != key) continue;
-    if (name.size() <= KeyLength || name == entry.Name) return entry.Id;
+    // Equal keys: the last eight characters are the same.
+    if (entry.Name.size() == name.size() && (name.size() <= KeyLength || name == entry.Name)) return entry.Id;
   }
 }
 

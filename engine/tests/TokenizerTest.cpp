@@ -169,5 +169,22 @@ TEST(TokenizerWindowTest, ReadsWhatTheLiteralTokenizerReads) {
   }
 }
 
+// The function table knows exactly its 43 names and 16 aliases, also among texts that share a
+// longer name's last eight characters, its start or its end.
+TEST(LexicalTest, FindsExactlyTheFunctionNamesAndAliases) {
+  for (std::size_t i = 0; i < FunctionNames.size(); ++i) {
+    EXPECT_EQ(LookupFunction(FunctionNames[i]), static_cast<FunctionId>(i)) << ToUtf8(FunctionNames[i]);
+  }
+  for (const std::u16string_view alias : FunctionAliases) {
+    EXPECT_EQ(LookupFunction(alias), FunctionId::Alias) << ToUtf8(alias);
+  }
+  const std::u16string_view others[] = {u"mutation", u"bination", u"actorial", u"ngtorad", u"xpermutation",
+                                        u"permutatio", u"si", u"sinx", u"xsin", u"SIN", u"Sin", u"s", u"",
+                                        u"arc", u"arcsinh", u"sqrtt", u"e", u"pi", u"x", u"s\u0131n"};
+  for (const std::u16string_view text : others) {
+    EXPECT_EQ(LookupFunction(text), std::nullopt) << ToUtf8(text);
+  }
+}
+
 }  // namespace
 }  // namespace numbrel
