@@ -40,8 +40,10 @@ struct EngineState::Impl final : ErrorSink {
   ArgumentList Arguments;
   bool HasArgumentList = false;
   std::vector<double> OpenItems;
-  // The room that the rewriting of the next line writes into.
+  // The room that the rewriting of the next line writes into, or the copy of a long plain
+  // line that the front end reads a window at a time.
   std::u16string Rewritten;
+  PlainLineWindows Windows;
   RandomState Random;
   // The listing is built when it is read: it stands for the table as the last evaluation that
   // reached the evaluator left it, and the table changes only in such evaluations.
@@ -122,10 +124,11 @@ void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
   Impl& impl = *impl_;
   if (head.size() <= MaxCutLength && CutPlainLine(head, impl.Tokens.CutRoom())) {
     impl.Tokens.StartCutTokens();  // the first token is read; the fast front end raises nothing
+  } else if (head.size() > MaxCutLength && (impl.Rewritten = head, impl.Windows.Start(impl.Rewritten))) {
+    impl.Tokens.StartSource(impl.Windows);
+    impl.Tokens.NextToken();
   } else {
-    if (head.size() <= MaxCutLength || !RewritePlainLine(head, impl.Rewritten)) {
-      impl.Rewritten = RewriteExpressionInFull(head, impl);
-    }
+    impl.Rewritten = RewriteExpressionInFull(head, impl);
     impl.Tokens.Swap(impl.Rewritten);
     if (errorCaptured_) {
       numericalResult_ = 0;

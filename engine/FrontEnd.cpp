@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,18 +50,21 @@ constexpr char16_t Lower(char16_t c) {
 constexpr std::u16string_view ImpliedZeroText = u"0";
 constexpr std::u16string_view TenText = u"10";
 
-// Returns 10 to the power exponent as "^" computes it, for a scientific literal's group; the
-// small integer exponents of nearly every literal come from a table made with the same
-// operation once.
+// 10 to the small integer powers of nearly every scientific literal, as "^" computes them:
+// made with the same operation, once.
+constexpr int TenPowerReach = 32;
+const std::array<double, 2 * TenPowerReach + 1> TenPowers = [] {
+  std::array<double, 2 * TenPowerReach + 1> table{};
+  for (int k = -TenPowerReach; k <= TenPowerReach; ++k) {
+    table[static_cast<std::size_t>(k + TenPowerReach)] = Power(10, k);
+  }
+  return table;
+}();
+
+// Returns 10 to the power exponent as "^" computes it, for a scientific literal's group.
 double PowerOfTen(double exponent) {
-  constexpr int Reach = 32;
-  static const std::array<double, 2 * Reach + 1> powers = [] {
-    std::array<double, 2 * Reach + 1> table{};
-    for (int k = -Reach; k <= Reach; ++k) table[static_cast<std::size_t>(k + Reach)] = Power(10, k);
-    return table;
-  }();
-  if (exponent >= -Reach && exponent <= Reach && exponent == static_cast<int>(exponent)) {
-    return powers[static_cast<std::size_t>(static_cast<int>(exponent) + Reach)];
+  if (exponent >= -TenPowerReach && exponent <= TenPowerReach && exponent == static_cast<int>(exponent)) {
+    return TenPowers[static_cast<std::size_t>(static_cast<int>(exponent) + TenPowerReach)];
   }
   return Power(10, exponent);
 }
@@ -79,13 +83,21 @@ bool HoldsWordOperator(std::u16string_view t) {
   return false;
 }
 
-// Where the reading of a line writes: with Cuts the tokens that the tokenizer would read from
-// the rewritten text (and the lower-case names they point to), without the rewritten text.
-template <bool Cuts>
+// What the reading of a line writes: the tokens that the tokenizer would read from the
+// rewritten text, for the whole line (Cut, the lower-case names apart) or a window at a time
+// (Window, the names lower-cased where they stand); the rewritten text (Text); or nothing
+// (Check, which lower-cases the names where they stand, for Window to read after it).
+enum class Mode : std::uint8_t { Cut, Window, Text, Check };
+
+template <Mode M>
 class Output {
  public:
+  static constexpr bool Cuts = M == Mode::Cut || M == Mode::Window;
+  static constexpr bool InPlace = M == Mode::Window || M == Mode::Check;
+
+  // Cut: room for the tokens of a line of length characters in tokens. Text: out.
   Output(std::size_t length, TokenList* tokens, std::u16string* out) : tokens_(tokens), out_(out) {
-    if constexpr (Cuts) {
+    if constexpr (M == Mode::Cut) {
       // No character of the line gives more than three tokens ("1e5" gives seven), the sign
       // at the start one more, and the end one.
       std::vector<Token>& room = tokens_->Room;
@@ -94,14 +106,23 @@ class Output {
       std::u16string& names = tokens_->Names;
       if (names.size() < length) names.resize(length);
       names_ = names.data();
-    } else {
+    } else if constexpr (M == Mode::Text) {
       out_->resize(length + 32);
     }
   }
+  // Window and Check: the line is line, whose names are lower-cased where they stand.
+  explicit Output(std::u16string& line) : tokens_(nullptr), out_(nullptr), line_(line.data()) {}
+
+  // Window: the next tokens go from room on.
+  void Rebase(Token* room) { next_ = room; }
+  [[nodiscard]] const Token* Next() const { return next_; }
+  // Returns true when a delimiter at c could join the last token, or when c is a space, after
+  // which one could.
+  [[nodiscard]] bool MayJoin(char16_t c) const { return joinable_ && (c == u'=' || c == u'>' || c == u' '); }
 
   // Makes room for what an item of length characters becomes: at most 20 more.
   void Room(std::size_t length) {
-    if constexpr (!Cuts) {
+    if constexpr (M == Mode::Text) {
       if (write_ + length + 20 > out_->size()) out_->resize(out_->size() + out_->size() / 4 + length + 64);
     }
   }
@@ -126,7 +147,7 @@ class Output {
         Add(TokenType::Delimiter, DelimiterTexts[static_cast<std::size_t>(single)].data(), 1).Delim = single;
         joinable_ = true;
       }
-    } else {
+    } else if constexpr (M == Mode::Text) {
       (*out_)[write_++] = c;
     }
     previous_ = c;
@@ -139,7 +160,7 @@ class Output {
       token.HasShortValue = isShort;
       token.ShortValue = value;
       joinable_ = false;
-    } else {
+    } else if constexpr (M == Mode::Text) {
       Write(text, length);
     }
     previous_ = text[length - 1];
@@ -149,9 +170,11 @@ class Output {
     PutNumber(text.data(), text.size(), isShort, isShort ? ShortDecimalValue(run) : 0);
   }
 
-  // Where a name goes, lower-cased, while it is read.
-  char16_t* NameRoom() {
-    if constexpr (Cuts) {
+  // Where a name that stands at at (in line) goes, lower-cased, while it is read.
+  char16_t* NameRoom(const char16_t* at) {
+    if constexpr (InPlace) {
+      return line_ + (at - line_);
+    } else if constexpr (M == Mode::Cut) {
       return names_;
     } else {
       return out_->data() + write_;
@@ -159,12 +182,9 @@ class Output {
   }
   // Keeps the name just written at NameRoom as a variable or the function it names.
   void KeepName(std::u16string_view name, std::optional<FunctionId> function) {
-    if constexpr (Cuts) {
-      AddName(name, function);
-      names_ += name.size();
-    } else {
-      write_ += name.size();
-    }
+    if constexpr (Cuts) AddName(name, function);
+    if constexpr (M == Mode::Cut) names_ += name.size();
+    if constexpr (M == Mode::Text) write_ += name.size();
     previous_ = name.back();
   }
 
@@ -209,11 +229,9 @@ class Output {
       const std::u16string_view word = replacement.substr(first, k - first);
       if (!IsNameStart(c)) {
         PutNumber(word, ScanDecimalRun(word.data(), word.data() + word.size()));
-      } else if constexpr (Cuts) {
-        AddName(word, LookupFunction(word));
-        previous_ = word.back();
       } else {
-        Write(word.data(), word.size());
+        if constexpr (Cuts) AddName(word, LookupFunction(word));
+        if constexpr (M == Mode::Text) Write(word.data(), word.size());
         previous_ = word.back();
       }
     }
@@ -232,7 +250,8 @@ class Output {
         Add(TokenType::Delimiter, DelimiterTexts[static_cast<std::size_t>(second)].data(), 1).Delim = second;
       }
       *next_ = Token{};
-    } else {
+      if constexpr (M == Mode::Window) ++next_;
+    } else if constexpr (M == Mode::Text) {
       out_->resize(write_);
     }
   }
@@ -263,6 +282,7 @@ class Output {
 
   TokenList* const tokens_;
   std::u16string* const out_;
+  char16_t* const line_ = nullptr;
   Token* next_ = nullptr;
   char16_t* names_ = nullptr;  // where the next lower-case name goes
   std::size_t write_ = 0;
@@ -270,15 +290,26 @@ class Output {
   bool joinable_ = false;     // the last token is one delimiter character
 };
 
-// Reads the line in one pass, item by item. The text ends in a NUL (std::u16string keeps one
-// behind its characters), which no inner loop reads past: it is no digit, letter or space.
-template <bool Cuts>
-bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
-  const char16_t* p = line.data();
-  const char16_t* const end = p + line.size();
-  char16_t lastNonSpace = 0;   // the last character before any replacement, spaces aside
-  char16_t lastDelimiter = 0;  // the delimiter that ends the text before the current item
-  std::ptrdiff_t balance = 0;
+// Where the reading of a line stands between two windows.
+struct ReaderState {
+  const char16_t* P = nullptr;
+  char16_t LastNonSpace = 0;   // the last character before any replacement, spaces aside
+  char16_t LastDelimiter = 0;  // the delimiter that ends the text before the current item
+  std::ptrdiff_t Balance = 0;
+  bool Finished = false;
+};
+
+// Reads the line in one pass, item by item, from state.P to end. The text ends in a NUL
+// (std::u16string keeps one behind its characters), which no inner loop reads past: it is no
+// digit, letter or space. Windowed, it stops before the first item once the output has reached
+// until, unless the item could join the last token; state then tells where it stopped.
+template <Mode M, bool Windowed>
+[[gnu::always_inline]] inline bool ReadPlainLine(const char16_t* const end, ReaderState& state, Output<M>& output,
+                                                 const Token* until) {
+  const char16_t* p = state.P;
+  char16_t lastNonSpace = state.LastNonSpace;
+  char16_t lastDelimiter = state.LastDelimiter;
+  std::ptrdiff_t balance = state.Balance;
   // Skips the spaces after an item; returns false unless a delimiter or the end follows them.
   const auto endsItem = [end](const char16_t*& q) {
     while (*q == u' ') ++q;
@@ -286,6 +317,12 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
   };
   for (bool reading = true; reading;) {
     const char16_t c = *p;
+    if constexpr (Windowed) {
+      if (output.Next() >= until && p != end && !output.MayJoin(c)) {
+        state = ReaderState{p, lastNonSpace, lastDelimiter, balance, false};
+        return true;
+      }
+    }
     switch (KindOf(c)) {
       case Kind::Space:
         ++p;
@@ -342,7 +379,7 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
         // Letters, digits and "_" from a letter or "_" on, then spaces at most.
         const char16_t* const begin = p;
         output.Room(static_cast<std::size_t>(end - begin));
-        char16_t* const name = output.NameRoom();
+        char16_t* const name = output.NameRoom(begin);
         name[0] = Lower(c);
         if (const Kind after = KindOf(p[1]); after != Kind::Letter && after != Kind::Digit &&
                                              IsOneLetterVariable({name, 1})) {
@@ -402,19 +439,69 @@ bool ReadPlainLine(const std::u16string& line, Output<Cuts>& output) {
   }
   if (balance != 0 || lastNonSpace == 0) return false;
   output.Finish();
+  if constexpr (Windowed) state.Finished = true;
   return true;
 }
 
 }  // namespace
 
 bool CutPlainLine(const std::u16string& text, TokenList& tokens) {
-  Output<true> output(text.size(), &tokens, nullptr);
-  return ReadPlainLine(text, output);
+  Output<Mode::Cut> output(text.size(), &tokens, nullptr);
+  ReaderState state{text.data()};
+  return ReadPlainLine<Mode::Cut, false>(text.data() + text.size(), state, output, nullptr);
 }
 
 bool RewritePlainLine(const std::u16string& text, std::u16string& out) {
-  Output<false> output(text.size(), nullptr, &out);
-  return ReadPlainLine(text, output);
+  Output<Mode::Text> output(text.size(), nullptr, &out);
+  ReaderState state{text.data()};
+  return ReadPlainLine<Mode::Text, false>(text.data() + text.size(), state, output, nullptr);
+}
+
+// The reading of a line a window at a time: the state where it stopped, and what it wrote
+// last (for the "0" before a sign and the joining of delimiters).
+struct PlainLineWindows::Reading {
+  explicit Reading(std::u16string& line) : Line(line), Writer(line), State{line.data()} {}
+
+  std::u16string& Line;
+  Output<Mode::Window> Writer;
+  ReaderState State;
+};
+
+PlainLineWindows::PlainLineWindows() = default;
+PlainLineWindows::~PlainLineWindows() = default;
+
+bool PlainLineWindows::Start(std::u16string& line) {
+  reading_.reset();
+  {
+    Output<Mode::Check> check(line);
+    ReaderState state{line.data()};
+    if (!ReadPlainLine<Mode::Check, false>(line.data() + line.size(), state, check, nullptr)) return false;
+  }
+  reading_ = std::make_unique<Reading>(line);
+  return true;
+}
+
+std::size_t PlainLineWindows::CutNext(Token* room, std::size_t tokens) {
+  Reading& reading = *reading_;
+  if (reading.State.Finished) {
+    *room = Token{};
+    return 1;
+  }
+  reading.Writer.Rebase(room);
+  const char16_t* const end = reading.Line.data() + reading.Line.size();
+  if (!ReadPlainLine<Mode::Window, true>(end, reading.State, reading.Writer, room + tokens)) {
+    // The check has read the line already, and taken it.
+    reading.State.Finished = true;
+    *room = Token{};
+    return 1;
+  }
+  Token* next = room + (reading.Writer.Next() - room);
+  if (!reading.State.Finished) {
+    *next = Token{};
+    next->Stop = TokenStop::Refill;
+    ++next;
+  }
+  return static_cast<std::size_t>(next - room);
 }
 
 }  // namespace numbrel

@@ -3,6 +3,7 @@
 // tokenizer would read it.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,27 @@ bool CutPlainLine(const std::u16string& text, TokenList& tokens);
 /// Reads the same lines, of any length, and writes the rewritten text into out instead;
 /// returns false, with out unspecified, for every other line.
 bool RewritePlainLine(const std::u16string& text, std::u16string& out);
+
+/// Cuts the same lines, of any length, a window at a time as the tokenizer reads them
+/// (Tokenizer::StartSource), into the tokens CutPlainLine gives, in room that does not grow
+/// with the line.
+class PlainLineWindows final : public TokenSource {
+ public:
+  PlainLineWindows();
+  ~PlainLineWindows();
+  PlainLineWindows(const PlainLineWindows&) = delete;
+  PlainLineWindows& operator=(const PlainLineWindows&) = delete;
+
+  /// Reads line through once: returns true when the fast front end takes it, which is then
+  /// cut from its start. The reading lower-cases the names in line where they stand, and the
+  /// tokens point into it, so line must stay as it is while they are read.
+  bool Start(std::u16string& line);
+
+  std::size_t CutNext(Token* room, std::size_t tokens) override;
+
+ private:
+  struct Reading;
+  std::unique_ptr<Reading> reading_;
+};
 
 }  // namespace numbrel

@@ -9,7 +9,16 @@ constexpr std::size_t WindowTokens = 256;
 
 }  // namespace
 
+void Tokenizer::StartSource(TokenSource& source) {
+  source_ = &source;
+  window_.clear();
+  CutWindow();
+  first_ = window_.data();
+  current_ = &start_;
+}
+
 void Tokenizer::Swap(std::u16string& text) {
+  source_ = nullptr;
   text_.swap(text);
   position_ = 0;
   // Trailing spaces never belong to a token; the rewritten text has none, but the reader
@@ -17,7 +26,7 @@ void Tokenizer::Swap(std::u16string& text) {
   end_ = text_.size();
   while (end_ > 0 && text_[end_ - 1] == u' ') --end_;
   window_.clear();
-  window_.reserve(WindowTokens + 2);
+  window_.reserve(WindowTokens + TokenSourceSlack + 2);
   CutWindow();
   first_ = window_.data();
   current_ = &start_;
@@ -51,6 +60,12 @@ void Tokenizer::CutWindow() {
     window_.resize(1);
   } else {
     window_.clear();
+  }
+  if (source_ != nullptr) {
+    const std::size_t carried = window_.size();
+    window_.resize(carried + WindowTokens + TokenSourceSlack + 1);
+    window_.resize(carried + source_->CutNext(window_.data() + carried, WindowTokens));
+    return;
   }
   const char16_t* const text = text_.data();
   for (std::size_t cut = 0; cut < WindowTokens; ++cut) {

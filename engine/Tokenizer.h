@@ -48,6 +48,21 @@ struct TokenList {
   std::u16string Names;
 };
 
+/// What cuts the tokens of one text a window at a time, in order, for the tokenizer.
+class TokenSource {
+ public:
+  /// Writes the next tokens from room on, about tokens of them and never more than
+  /// tokens + TokenSourceSlack, and after them one of type None: the end of the text or a
+  /// refill. Returns how many it wrote, the last included.
+  virtual std::size_t CutNext(Token* room, std::size_t tokens) = 0;
+
+ protected:
+  ~TokenSource() = default;
+};
+
+/// The room beyond its tokens that a TokenSource may write into.
+inline constexpr std::size_t TokenSourceSlack = 32;
+
 /// Hands out the tokens of one expression, one per NextToken.
 class Tokenizer {
  public:
@@ -68,6 +83,10 @@ class Tokenizer {
       current_ = Arrive(current_, variableIndex_);
     }
   }
+
+  /// Starts reading the tokens that source cuts, a window at a time; no token is current yet.
+  /// source must stay alive while they are read.
+  void StartSource(TokenSource& source);
 
   /// Starts reading text, taking its characters, and cuts it into tokens a window at a time as
   /// they are read, so that the room taken does not grow with the text. text receives the room
@@ -130,6 +149,8 @@ class Tokenizer {
   std::u16string text_;
   std::size_t position_ = 0;
   std::size_t end_ = 0;
+  // What cuts the windows instead of the text, when there is one.
+  TokenSource* source_ = nullptr;
   std::vector<Token> window_;
 };
 
