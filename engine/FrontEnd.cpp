@@ -280,9 +280,9 @@ class Output {
     write_ += length;
   }
 
-  TokenList* const tokens_;
-  std::u16string* const out_;
-  char16_t* const line_ = nullptr;
+  TokenList* tokens_;
+  std::u16string* out_;
+  char16_t* line_ = nullptr;
   Token* next_ = nullptr;
   char16_t* names_ = nullptr;  // where the next lower-case name goes
   std::size_t write_ = 0;

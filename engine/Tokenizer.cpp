@@ -4,14 +4,16 @@ namespace numbrel {
 namespace {
 
 // How many tokens of a text are cut at a time. The window holds them, the one token before
-// them (which a variable put back returns to) and the token that ends them.
+// them (which a variable put back returns to), what a token source writes beyond them, and
+// the token that ends them.
 constexpr std::size_t WindowTokens = 256;
+constexpr std::size_t WindowRoom = 1 + WindowTokens + TokenSourceSlack + 1;
 
 }  // namespace
 
 void Tokenizer::StartSource(TokenSource& source) {
   source_ = &source;
-  window_.clear();
+  windowCount_ = 0;
   CutWindow();
   first_ = window_.data();
   current_ = &start_;
@@ -25,8 +27,7 @@ void Tokenizer::Swap(std::u16string& text) {
   // accepts any text.
   end_ = text_.size();
   while (end_ > 0 && text_[end_ - 1] == u' ') --end_;
-  window_.clear();
-  window_.reserve(WindowTokens + TokenSourceSlack + 2);
+  windowCount_ = 0;
   CutWindow();
   first_ = window_.data();
   current_ = &start_;
@@ -55,24 +56,22 @@ const Token* Tokenizer::Arrive(const Token* current, std::size_t& variableIndex)
 // and ends them with a token of type None: the end, an unrecognized character (nothing after it
 // is ever read) or a refill.
 void Tokenizer::CutWindow() {
-  if (window_.size() >= 2) {
-    window_[0] = window_[window_.size() - 2];
-    window_.resize(1);
-  } else {
-    window_.clear();
-  }
+  // The room is made once: the window is written over each time.
+  if (window_.empty()) window_.resize(WindowRoom);
+  std::size_t count = 0;
+  if (windowCount_ >= 2) window_[count++] = window_[windowCount_ - 2];
   if (source_ != nullptr) {
-    const std::size_t carried = window_.size();
-    window_.resize(carried + WindowTokens + TokenSourceSlack + 1);
-    window_.resize(carried + source_->CutNext(window_.data() + carried, WindowTokens));
+    windowCount_ = count + source_->CutNext(window_.data() + count, WindowTokens);
     return;
   }
   const char16_t* const text = text_.data();
+  const auto put = [&](const Token& token) { window_[count++] = token; };
   for (std::size_t cut = 0; cut < WindowTokens; ++cut) {
     while (position_ < end_ && text[position_] == u' ') ++position_;
     Token token;
     if (position_ >= end_) {
-      window_.push_back(token);
+      put(token);
+      windowCount_ = count;
       return;
     }
     const std::size_t start = position_;
@@ -97,16 +96,18 @@ void Tokenizer::CutWindow() {
       }
     } else {
       token.Stop = TokenStop::Unrecognized;
-      window_.push_back(token);
+      put(token);
+      windowCount_ = count;
       return;
     }
     token.Text = text + start;
     token.Length = position_ - start;
-    window_.push_back(token);
+    put(token);
   }
   Token refill;
   refill.Stop = TokenStop::Refill;
-  window_.push_back(refill);
+  put(refill);
+  windowCount_ = count;
 }
 
 }  // namespace numbrel

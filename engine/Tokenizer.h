@@ -152,6 +152,7 @@ class Tokenizer {
   // What cuts the windows instead of the text, when there is one.
   TokenSource* source_ = nullptr;
   std::vector<Token> window_;
+  std::size_t windowCount_ = 0;  // the tokens in window_, the one that ends them included
 };
 
 /// The reading position of a tokenizer, held by its reader for the time it reads (so that the

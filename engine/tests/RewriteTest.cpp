@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <random>
 #include <set>
 #include <string>
@@ -280,27 +280,27 @@ Token NumberToken(std::u16string_view text) {
   return token;
 }
 
-// The tokens cut in advance, as the same text, with the group of a scientific literal's power
+// A token cut in advance, as the same text, with the group of a scientific literal's power
 // written out as the tokens it stands for (after checking the power it holds).
+std::string DescribeCut(const Token& token) {
+  if (!token.TenPower) return Describe(token);
+  std::u16string_view exponent = token.View();
+  double value = 0;
+  EXPECT_TRUE(TryReadShortDecimal(exponent.substr(exponent[0] == u'+' || exponent[0] == u'-'), value));
+  EXPECT_EQ(token.ShortValue, std::pow(10.0, exponent[0] == u'-' ? -value : value)) << ToUtf8(exponent);
+  std::string read = Describe(DelimiterToken(Delimiter::Open)) + Describe(NumberToken(u"10")) +
+                     Describe(DelimiterToken(Delimiter::Power));
+  if (exponent[0] == u'+' || exponent[0] == u'-') {
+    read += Describe(DelimiterToken(SingleDelimiter(exponent[0])));
+    exponent.remove_prefix(1);
+  }
+  return read + Describe(NumberToken(exponent)) + Describe(DelimiterToken(Delimiter::Close));
+}
+
+// The tokens cut in advance, as the same text.
 std::string ListTokens(const TokenList& tokens) {
   std::string read;
-  for (const Token* token = tokens.Room.data(); token->Type != TokenType::None; ++token) {
-    if (!token->TenPower) {
-      read += Describe(*token);
-      continue;
-    }
-    std::u16string_view exponent = token->View();
-    double value = 0;
-    EXPECT_TRUE(TryReadShortDecimal(exponent.substr(exponent[0] == u'+' || exponent[0] == u'-'), value));
-    EXPECT_EQ(token->ShortValue, std::pow(10.0, exponent[0] == u'-' ? -value : value)) << ToUtf8(exponent);
-    read += Describe(DelimiterToken(Delimiter::Open)) + Describe(NumberToken(u"10")) +
-            Describe(DelimiterToken(Delimiter::Power));
-    if (exponent[0] == u'+' || exponent[0] == u'-') {
-      read += Describe(DelimiterToken(SingleDelimiter(exponent[0])));
-      exponent.remove_prefix(1);
-    }
-    read += Describe(NumberToken(exponent)) + Describe(DelimiterToken(Delimiter::Close));
-  }
+  for (const Token* token = tokens.Room.data(); token->Type != TokenType::None; ++token) read += DescribeCut(*token);
   return read;
 }
 
@@ -361,6 +361,50 @@ TEST(RewriteExpressionTest, FastFrontEndTakesPlainLines) {
     ASSERT_TRUE(CutPlainLine(text, cut));
     EXPECT_EQ(ListTokens(cut), ReadTokens(expected));
   }
+}
+
+// Long plain lines, cut a window at a time, give the tokens of their rewritten text: across
+// the windows' ends fall pairs of delimiters (also with spaces between), runs of signs, the
+// "0" before a sign, scientific literals, replaced names and upper-case names.
+TEST(RewriteExpressionTest, FastFrontEndCutsLongLinesAWindowAtATime) {
+  const std::u16string_view operands[] = {u"x",      u"Yz",    u"1.5",   u"2e-3",   u"1E+2", u"true", u"PI",
+                                          u"sqrt(4)", u"(-1)", u"(+x)", u"ABS(-2)", u"e",    u"7.",  u"12345678901234567"};
+  // No "=" begins an operator: after a constant the fast front end leaves "=" to the
+  // step-by-step rewriting.
+  const std::u16string_view operators[] = {u"+", u"-", u"*", u"/", u"^", u"<", u"<=", u"< =", u"<==", u"< = =",
+                                           u">", u">=", u"<>", u",", u"--+-", u" - ", u"<", u"> ", u"<>="};
+  std::mt19937 random(20261224);
+  for (const std::size_t pieces : {100, 127, 128, 129, 255, 256, 257, 600, 2000}) {
+    for (int round = 0; round < 3; ++round) {
+      std::u16string line;
+      for (std::size_t i = 0; i < pieces; ++i) {
+        if (i > 0) line += operators[random() % std::size(operators)];
+        line += operands[random() % std::size(operands)];
+      }
+      if (round == 1) line += u"<";  // a delimiter at the very end
+      if (round == 2) line += u"<>";  // a pair at the very end, which stays two delimiters
+      SCOPED_TRACE(std::to_string(pieces) + " pieces, round " + std::to_string(round));
+      std::u16string rewritten;
+      ASSERT_TRUE(RewritePlainLine(line, rewritten));
+      std::u16string copy = line;
+      PlainLineWindows windows;
+      ASSERT_TRUE(windows.Start(copy));
+      VariableTable variables;
+      RecordingSink sink;
+      Tokenizer tokens(variables, sink);
+      tokens.StartSource(windows);
+      std::string read;
+      for (tokens.NextToken(); tokens.CurrentTokenType() != TokenType::None; tokens.NextToken()) {
+        read += DescribeCut(tokens.Current());
+      }
+      EXPECT_EQ(read, ReadTokens(rewritten));
+      EXPECT_TRUE(sink.Codes.empty());
+    }
+  }
+  // A line the fast front end does not take is refused as a whole, before any token.
+  std::u16string refused = std::u16string(5000, u'1') + u"+(2";
+  PlainLineWindows windows;
+  EXPECT_FALSE(windows.Start(refused));
 }
 
 }  // namespace
