@@ -48,7 +48,7 @@ std::optional<Corpus> ReadMuparserCorpus(const std::string& directory);
 
 /// Returns head, then "1+2*3-4/5+" repeated, exactly `bytes` characters in all, the last of
 /// them "1" so that the line ends in a number. bytes must be larger than head. A head that
-/// names a variable ("x+") keeps the line off the quick lane for plain arithmetic.
+/// names a variable ("x+") makes the line read a variable too.
 template <typename Text>
 Text ArithmeticLine(std::size_t bytes, std::string_view head = {}) {
   constexpr std::string_view pattern = "1+2*3-4/5+";

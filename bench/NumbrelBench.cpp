@@ -136,8 +136,8 @@ void RegisterCorpus() {
 }
 
 /// One line of `bytes` characters, evaluated from a fresh copy each time; the label is the
-/// result, so that a line the engine refuses shows. A line after a variable takes the full
-/// evaluation, a plain one the quick lane.
+/// result, so that a line the engine refuses shows. A line up to 4,096 characters is cut into
+/// tokens whole, a longer one a window at a time; a line after a variable reads one too.
 void RegisterLongLine(std::size_t bytes, bool afterVariable) {
   const std::string name = (afterVariable ? "VariableLine/" : "LongLine/") + std::to_string(bytes);
   benchmark::RegisterBenchmark(name.c_str(), [bytes, afterVariable](benchmark::State& state) {

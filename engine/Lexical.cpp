@@ -114,7 +114,7 @@ static_assert(NameReplacements.size() == FunctionAliases.size() + 4 && ReplacesE
               "every alias and the four constants true, false, pi and e are replaced");
 static_assert(NoReplacementIsReplaced(), "replacement texts are final");
 
-// The one-pass rewrite relies on this: a function's own name (no alias) is one letter run that
+// The fast front end relies on this: a function's own name (no alias) is one letter run that
 // is no word operator, and it is not replaced.
 constexpr bool FunctionNamesStayAsTheyAre() {
   return std::none_of(FunctionNames.begin(), FunctionNames.end(), [](std::u16string_view name) {
