@@ -63,10 +63,37 @@ class TokenSource {
 /// The room beyond its tokens that a TokenSource may write into.
 inline constexpr std::size_t TokenSourceSlack = 32;
 
-/// Hands out the tokens of one expression, one per NextToken.
-class Tokenizer {
+/// A reading position among tokens: the current token and, for a variable, its table
+/// position.
+class TokenPosition {
  public:
-  Tokenizer(VariableTable& variables, ErrorSink& errors) : variables_(variables), errors_(errors) {}
+  /// Makes the variable token read just before the current one current again, with its table
+  /// position: the current token is put back.
+  void PutBackVariable(std::size_t variableIndex) {
+    --current_;
+    variableIndex_ = variableIndex;
+  }
+
+  const Token& Current() const { return *current_; }
+  std::u16string_view CurrentToken() const { return current_->View(); }
+  TokenType CurrentTokenType() const { return current_->Type; }
+  Delimiter CurrentDelimiter() const { return current_->Delim; }
+  FunctionId CurrentFunction() const { return current_->Function; }
+  /// The table position of the current variable token.
+  std::size_t CurrentVariable() const { return variableIndex_; }
+
+ protected:
+  TokenPosition(const Token* current, std::size_t variableIndex) : current_(current), variableIndex_(variableIndex) {}
+
+  const Token* current_;
+  std::size_t variableIndex_;
+};
+
+/// Hands out the tokens of one expression, one per NextToken.
+class Tokenizer : public TokenPosition {
+ public:
+  Tokenizer(VariableTable& variables, ErrorSink& errors)
+      : TokenPosition(&start_, 0), variables_(variables), errors_(errors) {}
   Tokenizer(const Tokenizer&) = delete;  // the current token may be the instance's own
   Tokenizer& operator=(const Tokenizer&) = delete;
 
@@ -112,20 +139,6 @@ class Tokenizer {
     current = Arrive(current, variableIndex);
   }
 
-  /// Makes the variable token read just before the current one current again, with its table
-  /// position: the current token is put back.
-  void PutBackVariable(std::size_t variableIndex) {
-    --current_;
-    variableIndex_ = variableIndex;
-  }
-
-  const Token& Current() const { return *current_; }
-  std::u16string_view CurrentToken() const { return current_->View(); }
-  TokenType CurrentTokenType() const { return current_->Type; }
-  Delimiter CurrentDelimiter() const { return current_->Delim; }
-  FunctionId CurrentFunction() const { return current_->Function; }
-  /// The table position of the current variable token.
-  std::size_t CurrentVariable() const { return variableIndex_; }
 
  private:
   friend class TokenCursor;
@@ -139,8 +152,6 @@ class Tokenizer {
   ErrorSink& errors_;
   // Before the first NextToken: a token of type None that is none of the tokens.
   Token start_;
-  const Token* current_ = &start_;
-  std::size_t variableIndex_ = 0;
   // The tokens being read: cut_ for a line cut whole, window_ for a text cut as it is read.
   const Token* first_ = nullptr;
   TokenList cut_;
@@ -157,10 +168,9 @@ class Tokenizer {
 
 /// The reading position of a tokenizer, held by its reader for the time it reads (so that the
 /// position stays at hand), and handed back by Store.
-class TokenCursor {
+class TokenCursor : public TokenPosition {
  public:
-  explicit TokenCursor(Tokenizer& tokens)
-      : tokens_(tokens), current_(tokens.current_), variableIndex_(tokens.variableIndex_) {}
+  explicit TokenCursor(Tokenizer& tokens) : TokenPosition(tokens.current_, tokens.variableIndex_), tokens_(tokens) {}
   TokenCursor(const TokenCursor&) = delete;
   TokenCursor& operator=(const TokenCursor&) = delete;
 
@@ -186,16 +196,6 @@ class TokenCursor {
       ArriveAtStop();
     }
   }
-  void PutBackVariable(std::size_t variableIndex) {
-    --current_;
-    variableIndex_ = variableIndex;
-  }
-  const Token& Current() const { return *current_; }
-  std::u16string_view CurrentToken() const { return current_->View(); }
-  TokenType CurrentTokenType() const { return current_->Type; }
-  Delimiter CurrentDelimiter() const { return current_->Delim; }
-  FunctionId CurrentFunction() const { return current_->Function; }
-  std::size_t CurrentVariable() const { return variableIndex_; }
 
  private:
   // The end of a line's tokens, every line's last, needs nothing more.
@@ -204,8 +204,6 @@ class TokenCursor {
   }
 
   Tokenizer& tokens_;
-  const Token* current_;
-  std::size_t variableIndex_;
 };
 
 }  // namespace numbrel

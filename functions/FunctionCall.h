@@ -2,6 +2,9 @@
 // What one running function call can do: checked primitive steps, domain errors and the
 // engine's random generator.
 
+#include <array>
+#include <cstddef>
+
 #include "engine/FunctionSeam.h"
 #include "functions/Trap.h"
 
@@ -29,5 +32,18 @@ class FunctionCall : public Trap {
   FunctionEnvironment& environment_;
   bool endedAtOnce_ = false;
 };
+
+/// The formulas of a table of entries (each with an Id and an Apply), by function, for a
+/// look-up without a search: null for a function the table does not hold. A function in the
+/// table twice does not compile.
+template <typename Formula, typename Entries>
+constexpr std::array<Formula, static_cast<std::size_t>(FunctionId::Alias) + 1> FormulasById(const Entries& entries) {
+  std::array<Formula, static_cast<std::size_t>(FunctionId::Alias) + 1> table{};
+  for (const auto& entry : entries) {
+    if (table[static_cast<std::size_t>(entry.Id)] != nullptr) throw "a function twice in the table";
+    table[static_cast<std::size_t>(entry.Id)] = entry.Apply;
+  }
+  return table;
+}
 
 }  // namespace numbrel

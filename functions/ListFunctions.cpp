@@ -193,17 +193,7 @@ constexpr std::array<ListEntry, 12> ListFunctions = {{
     {FunctionId::Min, ListMin},
 }};
 
-// The formulas by function, for a look-up without a search; each function is in the table once.
-constexpr std::array<ListFormula, static_cast<std::size_t>(FunctionId::Alias) + 1> BuildListFunctionsTable() {
-  std::array<ListFormula, static_cast<std::size_t>(FunctionId::Alias) + 1> table{};
-  for (const ListEntry& entry : ListFunctions) {
-    if (table[static_cast<std::size_t>(entry.Id)] != nullptr) throw "a function twice in the table";
-    table[static_cast<std::size_t>(entry.Id)] = entry.Apply;
-  }
-  return table;
-}
-
-constexpr auto ListFunctionsById = BuildListFunctionsTable();
+constexpr auto ListFunctionsById = FormulasById<ListFormula>(ListFunctions);
 
 }  // namespace
 

@@ -175,17 +175,7 @@ constexpr std::array<OneArgumentEntry, 31> OneArgumentFunctions = {{
     {FunctionId::RadToAng, RadToAng},
 }};
 
-// The formulas by function, for a look-up without a search; each function is in the table once.
-constexpr std::array<OneArgumentFormula, static_cast<std::size_t>(FunctionId::Alias) + 1> BuildOneArgumentFunctionsTable() {
-  std::array<OneArgumentFormula, static_cast<std::size_t>(FunctionId::Alias) + 1> table{};
-  for (const OneArgumentEntry& entry : OneArgumentFunctions) {
-    if (table[static_cast<std::size_t>(entry.Id)] != nullptr) throw "a function twice in the table";
-    table[static_cast<std::size_t>(entry.Id)] = entry.Apply;
-  }
-  return table;
-}
-
-constexpr auto OneArgumentFunctionsById = BuildOneArgumentFunctionsTable();
+constexpr auto OneArgumentFunctionsById = FormulasById<OneArgumentFormula>(OneArgumentFunctions);
 
 }  // namespace
 
