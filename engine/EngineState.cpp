@@ -124,7 +124,8 @@ void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
   Impl& impl = *impl_;
   if (head.size() <= MaxCutLength && CutPlainLine(head, impl.Tokens.CutRoom())) {
     impl.Tokens.StartCutTokens();  // the first token is read; the fast front end raises nothing
-  } else if (head.size() > MaxCutLength && (impl.Rewritten = head, impl.Windows.Start(impl.Rewritten))) {
+  } else if (head.size() > MaxCutLength && impl.Windows.Start(impl.Rewritten = head)) {
+    // The windows read a copy of the line, which they lower-case where names stand.
     impl.Tokens.StartSource(impl.Windows);
     impl.Tokens.NextToken();
   } else {
