@@ -67,8 +67,8 @@ void Evaluator::Abandon() {
 }
 
 // Returns left op right, rounded when rounding is on, or left as the failed operation left it.
-// "+", "-", "*" and "/", most of the operators of a line, are worked here; Operate has every
-// one.
+// "+", "-", "*" and "/", most of the operators of a line, are worked here; Operate has the
+// others.
 inline double Evaluator::ApplyBinaryOperator(Delimiter op, double left, double right) {
   double result = 0;
   switch (op) {
@@ -301,20 +301,11 @@ void Evaluator::ReadLiteral(double& slot) {
 }
 
 
-// Returns false when the operation failed with code 6 or 9, which skips the rounding.
+// The operators besides "+", "-", "*" and "/", which ApplyBinaryOperator works itself. Returns
+// false when the operation failed with code 6 or 9, which skips the rounding.
 bool Evaluator::Operate(Delimiter op, double& left, double right) {
   switch (op) {
     case Delimiter::Comma: left = right; return true;
-    case Delimiter::Plus: left = left + right; break;
-    case Delimiter::Minus: left = left - right; break;
-    case Delimiter::Times: left = left * right; break;
-    case Delimiter::Divide:
-      if (right == 0) {
-        Raise(EvalErrorCode::InvalidArgument);
-        return true;
-      }
-      left = left / right;
-      break;
     case Delimiter::Power: return OperatePower(left, right);
     case Delimiter::Equal: left = Truth(left == right); return true;
     case Delimiter::NotEqual: left = Truth(left != right); return true;
@@ -324,10 +315,6 @@ bool Evaluator::Operate(Delimiter op, double& left, double right) {
     case Delimiter::LessEqual: left = Truth(left <= right); return true;
     default: return OperateOnIntegers(op, left, right);
   }
-  // "+", "-", "*" and "/" keep their result in left even when it is out of range.
-  if (std::isfinite(left)) return true;
-  Raise(EvalErrorCode::Overflow);
-  return false;
 }
 
 // "\", "%", "&", "|", "!" and "~" work on the operands as 32-bit integers, left first.

@@ -249,17 +249,23 @@ std::string Describe(const Token& token) {
          " " + (token.HasShortValue ? std::to_string(token.ShortValue) : "-") + "\n";
 }
 
+// Every token that tokens hands out from where it stands, as describe tells it.
+template <typename Describer>
+std::string ReadAll(Tokenizer& tokens, Describer describe) {
+  std::string read;
+  for (tokens.NextToken(); tokens.CurrentTokenType() != TokenType::None; tokens.NextToken()) {
+    read += describe(tokens.Current());
+  }
+  return read;
+}
+
 // The tokens that the tokenizer reads from text.
 std::string ReadTokens(std::u16string text) {
   VariableTable variables;
   RecordingSink sink;
   Tokenizer tokens(variables, sink);
   tokens.Swap(text);
-  std::string read;
-  for (tokens.NextToken(); tokens.CurrentTokenType() != TokenType::None; tokens.NextToken()) {
-    read += Describe(tokens.Current());
-  }
-  return read;
+  return ReadAll(tokens, Describe);
 }
 
 Token DelimiterToken(Delimiter d) {
@@ -393,11 +399,7 @@ TEST(RewriteExpressionTest, FastFrontEndCutsLongLinesAWindowAtATime) {
       RecordingSink sink;
       Tokenizer tokens(variables, sink);
       tokens.StartSource(windows);
-      std::string read;
-      for (tokens.NextToken(); tokens.CurrentTokenType() != TokenType::None; tokens.NextToken()) {
-        read += DescribeCut(tokens.Current());
-      }
-      EXPECT_EQ(read, ReadTokens(rewritten));
+      EXPECT_EQ(ReadAll(tokens, DescribeCut), ReadTokens(rewritten));
       EXPECT_TRUE(sink.Codes.empty());
     }
   }
