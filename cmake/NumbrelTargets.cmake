@@ -42,6 +42,10 @@ function(numbrel_add_test name)
   numbrel_setup_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(EMSCRIPTEN)
+    # node runs the test: its exit status is the test's, and big tables may grow the memory.
+    target_link_options(${name} PRIVATE -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "NUMBREL_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
