@@ -17,6 +17,8 @@
 #include "common/BitCast.h"
 #include "common/Unicode.h"
 #include "engine/FloatChars.h"
+#include "engine/NumberFormatting.h"
+#include "engine/WideUnsigned.h"
 
 namespace numbrel {
 namespace {
@@ -113,17 +115,24 @@ TEST(NumberToTextTest, AgreesWithTheRuleOnRandomNumbers) {
   }
 }
 
-// The same rule through std::to_chars where there is one, which is faster than the C library: the text of |x| laid
-// out from the rounded digits, plain when that needs at most 15 digit places.
+// The correctly rounded 17-digit form of x, "d.dddddddddddddddde+XX", into buffer: through
+// std::to_chars where there is one, which is faster than the C library, and the C library's
+// printf elsewhere. Returns the end of the text.
+char* WriteSeventeenDigitForm(char* buffer, std::size_t size, double x) {
+#if defined(__cpp_lib_to_chars)
+  char* const end = std::to_chars(buffer, buffer + size - 1, x, std::chars_format::scientific, 16).ptr;
+#else
+  char* const end = buffer + std::snprintf(buffer, size, "%.16e", x);
+#endif
+  *end = '\0';
+  return end;
+}
+
+// The same rule through WriteSeventeenDigitForm: the text of |x| laid out from the rounded
+// digits, plain when that needs at most 15 digit places.
 std::string ExpectedMagnitudeText(double x) {
   char form[32];
-#if defined(__cpp_lib_to_chars)
-  char* const end = std::to_chars(form, form + sizeof form - 1, std::fabs(x),
-                                  std::chars_format::scientific, 16).ptr;
-  *end = '\0';
-#else
-  std::snprintf(form, sizeof form, "%.16e", std::fabs(x));
-#endif
+  WriteSeventeenDigitForm(form, sizeof form, std::fabs(x));
   int exponent = std::atoi(std::strchr(form, 'e') + 1);
   char digits[17];
   digits[0] = form[0];
@@ -295,6 +304,106 @@ TEST(NumberToTextTest, FindsTheDecimalExponentOfEveryPowerOfTwo) {
     EXPECT_EQ(detail::FloorLog10OfPowerOfTwo(b), static_cast<int>(fives.size()) - 1 + b) << b;
     multiply(fives, 5);
   }
+}
+
+// The 15 digits of the correctly rounded 17-digit form of x rounded half away from zero, as
+// WriteSeventeenDigitForm spells that form: the independent account of what the exact
+// decomposition computes.
+void FifteenDigitsBySeventeen(double x, std::uint64_t& digits, int& exponent) {
+  char buffer[40];
+  const char* end = WriteSeventeenDigitForm(buffer, sizeof buffer, x);
+  std::uint64_t value = static_cast<std::uint64_t>(buffer[0] - '0');
+  for (int i = 2; i < 16; ++i) value = value * 10 + static_cast<std::uint64_t>(buffer[i] - '0');
+  if (buffer[16] >= '5') ++value;
+  const char* e = std::find(static_cast<const char*>(buffer), end, 'e');
+  exponent = std::atoi(e + 1);
+  if (value == 1'000'000'000'000'000) {
+    value /= 10;
+    ++exponent;
+  }
+  digits = value;
+}
+
+// The exact decomposition works in 128-bit integers: natively where the compiler has them, in
+// two 64-bit halves elsewhere (the 32-bit builds). Both give the digits of the 17-digit form,
+// over the whole range and at the edges of each decimal exponent.
+TEST(NumberToTextTest, DecomposesExactlyWithEitherWideArithmetic) {
+  std::mt19937_64 random(20270102);
+  std::vector<double> values;
+  const double lowest = std::ldexp(1.0, -43);
+  const double highest = std::ldexp(1.0, 117);
+  std::uniform_real_distribution<double> exponents(-43.0, 117.0);
+  for (int i = 0; i < 200'000; ++i) values.push_back(std::exp2(exponents(random)));
+  for (int e = -13; e <= 35; ++e) {
+    const double power = std::pow(10.0, e);
+    values.push_back(power);
+    values.push_back(std::nextafter(power, 0.0));
+    values.push_back(std::nextafter(power, highest));
+    values.push_back(4.5 * power);
+    values.push_back(std::nextafter(4.5 * power, 0.0));
+  }
+  int decomposed = 0;
+  for (const double x : values) {
+    if (x < lowest || x >= highest) continue;
+    std::uint64_t expectedDigits = 0;
+    int expectedExponent = 0;
+    FifteenDigitsBySeventeen(x, expectedDigits, expectedExponent);
+    for (const bool portable : {false, true}) {
+      std::uint64_t digits = 0;
+      int exponent = 0;
+      ASSERT_TRUE(detail::ExactFifteenDigits(x, portable, digits, exponent)) << x;
+      if (digits != expectedDigits || exponent != expectedExponent) {
+        FAIL() << std::hexfloat << x << (portable ? " portable: " : " native: ") << digits << "e"
+               << exponent << ", expected " << expectedDigits << "e" << expectedExponent;
+      }
+    }
+    ++decomposed;
+  }
+  EXPECT_GT(decomposed, 190'000);
+}
+
+// The two-halves arithmetic against the native 128-bit integer, where there is one: products,
+// quotients and shifts of operands of every size.
+TEST(PortableUInt128Test, AgreesWithTheNativeType) {
+  // Cases whose results are known by hand, checked on every target.
+  constexpr std::uint64_t all = ~std::uint64_t{0};
+  const PortableUInt128 square = PortableUInt128(all) * PortableUInt128(all);  // 2^128 - 2^65 + 1
+  EXPECT_EQ(square, PortableUInt128(all - 1, 1));
+  const PortableUInt128 tenToTwenty = PortableUInt128(10'000'000'000) * PortableUInt128(10'000'000'000);
+  EXPECT_EQ(tenToTwenty, PortableUInt128(5, 0x6BC7'5E2D'6310'0000));
+  EXPECT_EQ(tenToTwenty / PortableUInt128(10'000'000'000), PortableUInt128(10'000'000'000));
+  EXPECT_EQ(square / PortableUInt128(all), PortableUInt128(all));
+  EXPECT_EQ(PortableUInt128(1) << 127 >> 127, PortableUInt128(1));
+  EXPECT_EQ(PortableUInt128(3) << 64, PortableUInt128(3, 0));
+  EXPECT_EQ(PortableUInt128(7) / PortableUInt128(8), PortableUInt128(0));
+#if NUMBREL_HAS_NATIVE_UINT128
+  std::mt19937_64 random(7);
+  auto operand = [&random] {
+    const int bits = static_cast<int>(random() % 129);
+    NativeUInt128 value = (NativeUInt128{random()} << 64) | random();
+    return bits == 0 ? NativeUInt128{0} : value >> (128 - bits);
+  };
+  auto portable = [](NativeUInt128 v) {
+    return PortableUInt128(static_cast<std::uint64_t>(v >> 64), static_cast<std::uint64_t>(v));
+  };
+  auto same = [](PortableUInt128 p, NativeUInt128 n) {
+    return p.High() == static_cast<std::uint64_t>(n >> 64) && p.Low() == static_cast<std::uint64_t>(n);
+  };
+  for (int i = 0; i < 100'000; ++i) {
+    const NativeUInt128 a = operand();
+    const NativeUInt128 b = operand();
+    const int shift = static_cast<int>(random() % 128);
+    ASSERT_TRUE(same(portable(a) * portable(b), a * b));
+    ASSERT_TRUE(same(portable(a) << shift, a << shift));
+    ASSERT_TRUE(same(portable(a) >> shift, a >> shift));
+    ASSERT_EQ(portable(a) < portable(b), a < b);
+    if (b != 0) {
+      ASSERT_TRUE(same(portable(a) / portable(b), a / b));
+    }
+  }
+#else
+  GTEST_SKIP() << "this compiler has no native 128-bit integer to compare with";
+#endif
 }
 
 TEST(TextToNumberTest, AcceptsOnlyTheNumberForm) {

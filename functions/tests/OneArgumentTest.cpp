@@ -124,8 +124,9 @@ TEST_F(OneArgumentTest, ReportsAStepThatIsNoNumberAsAnOverflow) {
       {"csc(n)", 6},
       {"sqr(n)", 6},
       {"ln(a)", 6},
-      // The logarithm refuses what is not above 0 before computing anything.
-      {"ln(n)", 9},
+      // The logarithm refuses 0 and negative numbers; a NaN is neither, and its logarithm is
+      // a NaN.
+      {"ln(n)", 6},
       // The quasi-exact functions refuse an argument whose text is no number.
       {"sin(a)", 9},
       {"cot(a)", 9},
