@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
+#include <limits>
+#include <string>
 
 #include "common/AsciiText.h"
+#include "engine/FloatChars.h"
 
 namespace numbrel::reference {
 namespace {
@@ -32,6 +34,27 @@ std::size_t EntryOf(std::u16string_view key, std::u16string_view list) {
 bool IsMantissa(std::u16string_view m) {
   return CountOf(m, u'.') <= 1 && std::any_of(m.begin(), m.end(), IsDigitCharacter) &&
          std::all_of(m.begin(), m.end(), [](char16_t c) { return c == u'.' || IsDigitCharacter(c); });
+}
+
+// For a number text without sign, the place of its first digit other than 0: 1 for the units,
+// 2 for the tens, 0 for the tenths, -1 for the hundredths, ..., with the exponent added. A
+// text of zeros only has a very negative place.
+long long DecimalExponent(std::string_view number) {
+  const std::size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  long long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = number.substr(e + 1);
+    const bool negative = digits[0] == '-';
+    if (digits[0] == '+' || negative) digits.remove_prefix(1);
+    for (const char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 1000000LL);
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return -1000000;
+  const long long place = first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
+  return place + exponent;
 }
 
 }  // namespace
@@ -84,11 +107,18 @@ FunctionId FunctionOf(std::u16string_view name) {
 
 Converted<double> ReadNumber(std::u16string_view text) {
   if (!IsNumericText(text)) return {0, ConversionStatus::Failure};
-  // The form is ASCII only.
+  // The form is ASCII only; the decimal reader takes no sign.
   std::string ascii;
   for (const char16_t c : TrimSpaces(text)) ascii += static_cast<char>(c);
-  const double value = std::strtod(ascii.c_str(), nullptr);
-  return {value, std::isinf(value) ? ConversionStatus::Overflow : ConversionStatus::Ok};
+  const bool negative = ascii[0] == '-';
+  if (ascii[0] == '+' || negative) ascii.erase(0, 1);
+  double value = 0;
+  if (!detail::ReadDecimal(ascii.data(), ascii.data() + ascii.size(), value)) {
+    // Beyond the range when the first digit that is not 0 stands before the point, once the
+    // exponent has moved it; otherwise too small, and 0.
+    value = DecimalExponent(ascii) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return {negative ? -value : value, std::isinf(value) ? ConversionStatus::Overflow : ConversionStatus::Ok};
 }
 
 }  // namespace numbrel::reference

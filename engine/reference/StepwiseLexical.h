@@ -50,7 +50,8 @@ Delimiter DelimiterOf(std::u16string_view token);
 /// The function a name denotes by its place in the function name list; Alias for an alias.
 FunctionId FunctionOf(std::u16string_view name);
 
-/// Reads a number text of the form IsNumericText accepts with the C library's reader: the
+/// Reads a number text of the form IsNumericText accepts with the standard library's decimal
+/// reader (std::from_chars, or strtod where the library lacks it, engine/FloatChars.h): the
 /// nearest double, Overflow beyond the range (the infinity of its sign), Failure for any text
 /// of another form.
 Converted<double> ReadNumber(std::u16string_view text);
