@@ -40,10 +40,11 @@ struct EngineState::Impl final : ErrorSink {
   ArgumentList Arguments;
   bool HasArgumentList = false;
   std::vector<double> OpenItems;
-  // The room that the rewriting of the next line writes into, or the copy of a long plain
-  // line that the front end reads a window at a time.
+  // The two ways of reading a line into tokens: the fast front end, and the tokenizer's
+  // reading of the rewritten text (with the room of the text rewritten last).
+  PlainLineReader PlainLine;
+  CanonicalTextReader Canonical;
   std::u16string Rewritten;
-  PlainLineWindows Windows;
   RandomState Random;
   // The listing is built when it is read: it stands for the table as the last evaluation that
   // reached the evaluator left it, and the table changes only in such evaluations.
@@ -118,26 +119,24 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
   }
 }
 
-// A line goes through the one fast front end when it is plain, and through the rewriting step by
-// step otherwise; either way the evaluator reads the same tokens.
+// A line is read into tokens by the one fast front end when it is plain, and rewritten step by
+// step otherwise; either way the evaluator reads the tokens of one source through the
+// tokenizer.
 void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
   Impl& impl = *impl_;
-  if (head.size() <= MaxCutLength && CutPlainLine(head, impl.Tokens.CutRoom())) {
-    impl.Tokens.StartCutTokens();  // the first token is read; the fast front end raises nothing
-  } else if (head.size() > MaxCutLength && impl.Windows.Start(impl.Rewritten = head)) {
-    // The windows read a copy of the line, which they lower-case where names stand.
-    impl.Tokens.StartSource(impl.Windows);
-    impl.Tokens.NextToken();
-  } else {
-    impl.Rewritten = RewriteExpressionInFull(head, impl);
-    impl.Tokens.Swap(impl.Rewritten);
+  TokenSource* source = &impl.PlainLine;
+  if (impl.PlainLine.Start(head) != PlainDecline::None) {
+    impl.Rewritten = RewriteExpression(head, impl);
     if (errorCaptured_) {
       numericalResult_ = 0;
       result.assign(ErrorResult);
       return;
     }
-    impl.Tokens.NextToken();
+    impl.Canonical.Start(impl.Rewritten);
+    source = &impl.Canonical;
   }
+  impl.Tokens.Start(*source);
+  impl.Tokens.NextToken();
   if (impl.Tokens.CurrentTokenType() == TokenType::None) {
     RaiseEvalError(EvalErrorCode::Empty);
     numericalResult_ = 0;

@@ -9,7 +9,6 @@
 
 #include "common/AsciiText.h"
 #include "engine/Conversions.h"
-#include "engine/FrontEnd.h"
 #include "engine/Lexical.h"
 
 namespace numbrel {
@@ -103,7 +102,7 @@ ItemShape ShapeOf(std::u16string_view t) {
 // Tests an item that begins with a letter or "_": constants, function names, variables.
 ItemOutcome TestNameItem(std::u16string_view s, std::size_t begin, std::size_t end,
                          std::u16string_view t) {
-  if (t == u"inf" || t == u"eps") return Refuse(EvalErrorCode::ConstantAssignment);
+  if (IsReservedName(t)) return Refuse(EvalErrorCode::ConstantAssignment);
   if (IsConstantName(t) && IsAssignedTo(s, end)) return Refuse(EvalErrorCode::ConstantAssignment);
   if (IsGluedToGroup(s, begin, end) && !IsFunctionName(t)) return Refuse(EvalErrorCode::Syntax);
   const ItemShape shape = ShapeOf(t);
@@ -220,17 +219,6 @@ std::u16string Fail(ErrorSink& errors, EvalErrorCode code) {
 }  // namespace
 
 std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors) {
-  std::u16string out;
-  RewriteExpression(text, errors, out);
-  return out;
-}
-
-void RewriteExpression(std::u16string_view text, ErrorSink& errors, std::u16string& out) {
-  if (RewritePlainLine(std::u16string(text), out)) return;
-  out = RewriteExpressionInFull(text, errors);
-}
-
-std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors) {
   std::u16string s(text);
   // The scientific step lower-cases the whole text before it scans it. Its error does not end
   // the rewriting.

@@ -29,7 +29,7 @@ class TokenizerTest : public ::testing::Test {
  protected:
   // Reads tokens until none is left, or at most limit tokens.
   std::vector<Token> ReadAll(std::u16string text, int limit = 16) {
-    tokens.Swap(text);
+    Load(text);
     std::vector<Token> read;
     for (int i = 0; i < limit; ++i) {
       tokens.NextToken();
@@ -39,8 +39,14 @@ class TokenizerTest : public ::testing::Test {
     return read;
   }
 
+  void Load(std::u16string text) {
+    reader.Start(text);
+    tokens.Start(reader);
+  }
+
   VariableTable variables;
   RecordingSink sink;
+  CanonicalTextReader reader;
   Tokenizer tokens{variables, sink};
 };
 
@@ -107,8 +113,7 @@ TEST(VariableTableTest, FindsEveryNameAtItsPlaceUntilCleared) {
 }
 
 TEST_F(TokenizerTest, RefusesAnUnrecognizedCharacterWithoutConsumingIt) {
-  std::u16string text = u"$5";
-  tokens.Swap(text);
+  Load(u"$5");
   for (int i = 0; i < 2; ++i) {
     tokens.NextToken();
     EXPECT_EQ(tokens.CurrentTokenType(), TokenType::None);
@@ -142,7 +147,9 @@ TEST(TokenizerWindowTest, ReadsWhatTheLiteralTokenizerReads) {
       Tokenizer tokens(fast, fastCodes);
       reference::StepwiseTokenizer expected(literal, literalCodes);
       std::u16string copy = text;
-      tokens.Swap(copy);
+      CanonicalTextReader reader;
+      reader.Start(copy);
+      tokens.Start(reader);
       expected.Load(text);
       for (std::size_t read = 0; read < 2 * count + 4; ++read) {
         tokens.NextToken();
