@@ -42,6 +42,19 @@ function(numbrel_add_test name)
   numbrel_setup_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "NUMBREL_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(EMSCRIPTEN)
+    # node runs the test: its exit status is the test's, and big tables may grow the memory.
+    target_link_options(${name} PRIVATE -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    # A cross-built test runs under the emulator (wine, or node for WebAssembly), whose start
+    # costs far more than a test case: each executable is one test, and its output names the
+    # failing cases.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "NUMBREL_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                         TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "NUMBREL_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endif()
 endfunction()
