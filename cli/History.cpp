@@ -1,63 +1,97 @@
 #include "cli/History.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include "common/FileAccess.h"
+#include "common/Unicode.h"
 
 namespace numbrel::cli {
 namespace {
 
-// Holds an exclusive lock on a lock file for as long as it lives.
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// Holds an exclusive lock on a lock file for as long as it lives. The lock file is opened
+// without blocking and must be a regular file, so that a named pipe in its place is refused at
+// once; a lock another process keeps is waited for at most lockWait.
 class FileLock {
  public:
-  explicit FileLock(const std::string& path)
-      : descriptor_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (descriptor_ >= 0 && ::flock(descriptor_, LOCK_EX) != 0) {
-      ::close(descriptor_);
-      descriptor_ = -1;
+  FileLock(const std::string& path, std::chrono::milliseconds lockWait)
+      : descriptor_(::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600)) {
+    if (descriptor_.Get() < 0) {
+      problem_ = "cannot open the lock file " + path + ": " + ErrnoText(errno);
+      return;
     }
-  }
-  ~FileLock() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    struct stat info {};
+    if (::fstat(descriptor_.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      problem_ = "the lock file " + path + " is not a regular file";
+      return;
+    }
+    if (const int error = files::LockExclusive(descriptor_.Get(), lockWait); error == ETIMEDOUT) {
+      problem_ = "another session has held the lock " + path + " for " +
+                 std::to_string(lockWait.count() / 1000) + " s";
+    } else if (error != 0) {
+      problem_ = "cannot lock " + path + ": " + ErrnoText(error);
+    }
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  bool Held() const { return descriptor_ >= 0; }
+  /// Empty when the lock is held.
+  const std::string& Problem() const { return problem_; }
 
  private:
-  int descriptor_;
+  files::Descriptor descriptor_;
+  std::string problem_;
 };
 
-bool WriteAll(int descriptor, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t count = ::write(descriptor, text.data() + done, text.size() - done);
-    if (count < 0) return false;
-    done += static_cast<std::size_t>(count);
+// Returns the entries of a history file's text: its lines that are entries, the newest
+// HistoryLimit of them.
+std::vector<std::string> EntriesOf(std::string_view text) {
+  std::vector<std::string> entries;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::u16string decoded;
+    if (line.empty() || line.find('\0') != std::string_view::npos || !TryFromUtf8(line, decoded)) continue;
+    entries.emplace_back(line);
   }
-  return true;
+  if (entries.size() > HistoryLimit) {
+    entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(HistoryLimit));
+  }
+  return entries;
 }
 
-// Writes lines to a new file beside path and puts it in path's place.
-bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines) {
-  std::string temporary = path + ".XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  const bool written = ::fchmod(descriptor, 0600) == 0 && WriteAll(descriptor, text) &&
-                       ::fsync(descriptor) == 0;
-  const bool closed = ::close(descriptor) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
+HistoryLoad LoadFrom(const std::string& target, const std::string& path) {
+  HistoryLoad load;
+  if (target.empty()) {
+    load.Problem = "the history " + path + " is a loop of symbolic links";
+    return load;
   }
-  return true;
+  const files::FileRead file = files::ReadRegularFile(target, MaxHistoryBytes);
+  if (file.Error == ENOENT) return load;
+  if (file.Error != 0) {
+    load.Problem = "cannot read the history " + path + ": " + file.Reason;
+    return load;
+  }
+  load.Entries = EntriesOf(file.Text);
+  return load;
+}
+
+// Removes the temporary files that a writer which died under the lock left beside target.
+void RemoveLeftovers(const std::string& target) {
+  const std::filesystem::path file(target);
+  const std::string prefix = file.filename().string() + std::string(files::TemporaryInfix);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(entry.path(), error);
+  }
 }
 
 }  // namespace
@@ -70,27 +104,39 @@ std::string HistoryPath() {
   return std::string(home) + "/.local/state/numbrel/history";
 }
 
-std::vector<std::string> LoadHistory(const std::string& path) {
-  std::vector<std::string> entries;
-  std::ifstream in(path, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) entries.push_back(std::move(line));
-  }
-  return entries;
+HistoryLoad LoadHistory(const std::string& path) {
+  if (path.empty()) return {};
+  return LoadFrom(files::FollowLinks(path), path);
 }
 
-bool AppendHistory(const std::string& path, const std::vector<std::string>& entries) {
-  if (path.empty() || entries.empty()) return !path.empty();
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  const FileLock lock(path + ".lock");
-  if (!lock.Held()) return false;
-  std::vector<std::string> all = LoadHistory(path);
-  all.insert(all.end(), entries.begin(), entries.end());
-  if (all.size() > HistoryLimit) {
-    all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(HistoryLimit));
+std::string AppendHistory(const std::string& path, const std::vector<std::string>& entries,
+                          std::chrono::milliseconds lockWait) {
+  if (entries.empty()) return {};
+  if (path.empty()) return "no place for the history: neither XDG_STATE_HOME nor HOME is set";
+  // Writing goes through symbolic links to their target, which is what is replaced.
+  const std::string target = files::FollowLinks(path);
+  if (target.empty()) return "the history " + path + " is a loop of symbolic links";
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made) return "cannot make the folder " + folder.string() + ": " + made.message();
+  if (const std::string reason = files::NotRegularReason(target); !reason.empty()) {
+    return "cannot write the history " + path + ": " + reason;
   }
-  return ReplaceFile(path, all);
+  const FileLock lock(target + ".lock", lockWait);
+  if (!lock.Problem().empty()) return lock.Problem();
+  RemoveLeftovers(target);
+  HistoryLoad all = LoadFrom(target, path);
+  if (!all.Problem.empty()) return all.Problem;
+  all.Entries.insert(all.Entries.end(), entries.begin(), entries.end());
+  if (all.Entries.size() > HistoryLimit) {
+    all.Entries.erase(all.Entries.begin(), all.Entries.end() - static_cast<std::ptrdiff_t>(HistoryLimit));
+  }
+  std::string text;
+  for (const std::string& entry : all.Entries) text.append(entry).append("\n");
+  const files::FileWrite written = files::WriteFileAtomically(target, text, 0600);
+  if (written.Error != 0) return "cannot write the history " + path + ": " + written.Reason;
+  return {};
 }
 
 }  // namespace numbrel::cli
