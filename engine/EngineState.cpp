@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <new>
+#include <stdexcept>
 
 #include "common/AsciiText.h"
 #include "common/Unicode.h"
 #include "engine/Conversions.h"
 #include "engine/Evaluator.h"
 #include "engine/FrontEnd.h"
+#include "engine/HostFunctions.h"
 #include "engine/Normalize.h"
 #include "engine/Rewrite.h"
 #include "engine/Tokenizer.h"
@@ -29,7 +31,7 @@ std::u16string CaptionForPut(std::u16string_view newValue) {
 // The instance's private part; it is also where the stages of an evaluation report their
 // errors, so that the public class needs no internal base.
 struct EngineState::Impl final : ErrorSink {
-  explicit Impl(EngineState& owner) : Owner(owner), Tokens(Variables, *this) {}
+  explicit Impl(EngineState& owner) : Owner(owner), Tokens(Variables, *this) { Tokens.SetHostFunctions(&Hosts); }
 
   void RaiseEvalError(EvalErrorCode code) override { Owner.RaiseEvalError(code); }
 
@@ -49,6 +51,12 @@ struct EngineState::Impl final : ErrorSink {
   // reached the evaluator left it, and the table changes only in such evaluations.
   std::u16string VarsList;
   bool VarsListStale = false;
+  HostFunctionTable Hosts;
+  // The code of the first error of the evaluation, while ErrorCaptured is true.
+  std::int16_t FirstError = 0;
+  MessageLanguage Language = MessageLanguage::Chinese;
+  // An evaluation is running: a host function or a message box is being called back.
+  bool Evaluating = false;
 
   void BuildVarsList() {
     VarsList.clear();
@@ -70,11 +78,14 @@ EngineState::~EngineState() = default;
 void EngineState::RaiseEvalError(EvalErrorCode code) {
   const auto number = static_cast<std::int16_t>(code);
   if (!errorCaptured_) {
+    impl_->FirstError = number;
     if (errorShowEnabled_ && presenter_ != nullptr) {
-      std::u16string text = u"错误号：";
+      const MessageLanguage language = impl_->Language;
+      std::u16string text(ErrorNumberLabel(language));
       text += static_cast<char16_t>(u'0' + number);
-      text += u"\r\n错误信息：";
-      text += EvalErrorMessage(code);
+      text += u"\r\n";
+      text += ErrorMessageLabel(language);
+      text += EvalErrorMessage(code, language);
       presenter_->ShowMessage(errorWindowCaption_, text);
     }
     errorCaptured_ = true;
@@ -88,7 +99,27 @@ std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
   return result;
 }
 
+namespace {
+
+// Marks an engine's evaluation as running for the time it runs.
+class EvaluatingScope {
+ public:
+  explicit EvaluatingScope(bool& evaluating) : evaluating_(evaluating) {
+    if (evaluating_) throw std::logic_error("numbrel: an engine evaluated a line inside its own evaluation");
+    evaluating_ = true;
+  }
+  ~EvaluatingScope() { evaluating_ = false; }
+  EvaluatingScope(const EvaluatingScope&) = delete;
+  EvaluatingScope& operator=(const EvaluatingScope&) = delete;
+
+ private:
+  bool& evaluating_;
+};
+
+}  // namespace
+
 void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result) {
+  const EvaluatingScope scope(impl_->Evaluating);
   errorCaptured_ = false;
   const NormalizedLine line = NormalizeLine(exp);
   if (line.FirstNonSpace == std::u16string::npos) {
@@ -122,14 +153,16 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
 // step otherwise; either way the evaluator reads the same tokens.
 void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
   Impl& impl = *impl_;
-  if (head.size() <= MaxCutLength && CutPlainLine(head, impl.Tokens.CutRoom())) {
+  // The fast front end knows the built-in names only: an engine with host functions rewrites.
+  const bool plain = impl.Hosts.Empty();
+  if (plain && head.size() <= MaxCutLength && CutPlainLine(head, impl.Tokens.CutRoom())) {
     impl.Tokens.StartCutTokens();  // the first token is read; the fast front end raises nothing
-  } else if (head.size() > MaxCutLength && impl.Windows.Start(impl.Rewritten = head)) {
+  } else if (plain && head.size() > MaxCutLength && impl.Windows.Start(impl.Rewritten = head)) {
     // The windows read a copy of the line, which they lower-case where names stand.
     impl.Tokens.StartSource(impl.Windows);
     impl.Tokens.NextToken();
   } else {
-    impl.Rewritten = RewriteExpressionInFull(head, impl);
+    impl.Rewritten = RewriteExpressionInFull(head, impl, plain ? nullptr : &impl.Hosts);
     impl.Tokens.Swap(impl.Rewritten);
     if (errorCaptured_) {
       numericalResult_ = 0;
@@ -145,7 +178,7 @@ void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
     return;
   }
   EvaluationContext context{impl.Variables, impl,          functions_,  impl.Arguments, impl.HasArgumentList,
-                            impl.OpenItems, impl.Random, approximateBit_};
+                            impl.OpenItems, impl.Random, approximateBit_, plain ? nullptr : &impl.Hosts};
   Evaluator evaluator(context, impl.Tokens);
   const double value = evaluator.Evaluate();
   // Text left over after the whole expression is a syntax error.
@@ -209,6 +242,8 @@ Utf8LineValue EngineState::GetExpressionValue(std::string_view exp) {
 }
 
 void EngineState::ClearVarList() {
+  // Inside an evaluation the tokens hold table positions: the table stays.
+  if (impl_->Evaluating) return;
   if (impl_->VarsListStale) impl_->BuildVarsList();
   impl_->Variables.Clear();
 }
@@ -229,5 +264,68 @@ const std::u16string& EngineState::VarsList() const {
 }
 
 std::size_t EngineState::VariableCount() const { return impl_->Variables.Size(); }
+
+VariableView EngineState::VariableAt(std::size_t index) const {
+  const VariableRecord& record = impl_->Variables[index];
+  return {record.Name, record.Value};
+}
+
+std::int16_t EngineState::FirstErrorCode() const { return errorCaptured_ ? impl_->FirstError : std::int16_t{-1}; }
+
+namespace {
+
+// A name as the language reads it: A to Z as a to z.
+std::u16string FoldedName(std::u16string_view name) {
+  std::u16string folded(name);
+  for (char16_t& c : folded) c = FoldCase(c);
+  return folded;
+}
+
+}  // namespace
+
+std::optional<double> EngineState::Variable(std::u16string_view name) const {
+  const std::size_t index = impl_->Variables.Find(FoldedName(name));
+  if (index == VariableTable::npos) return std::nullopt;
+  return impl_->Variables[index].Value;
+}
+
+std::optional<double> EngineState::Variable(std::string_view name) const { return Variable(FromUtf8(name)); }
+
+Status EngineState::SetVariable(std::u16string_view name, double value) {
+  if (impl_->Evaluating) return Status::Busy;
+  const std::u16string folded = FoldedName(name);
+  if (const Status status = CheckHostName(folded); status != Status::Ok) return status;
+  if (impl_->Hosts.Find(folded)) return Status::FunctionName;
+  if (!std::isfinite(value)) return Status::InvalidValue;
+  impl_->Variables[impl_->Variables.FindOrAdd(folded)].Value = value;
+  impl_->VarsListStale = true;
+  return Status::Ok;
+}
+
+Status EngineState::SetVariable(std::string_view name, double value) { return SetVariable(FromUtf8(name), value); }
+
+Status EngineState::DefineFunction(std::u16string_view name, int minArgs, int maxArgs, HostFunction function) {
+  if (impl_->Evaluating) return Status::Busy;
+  std::u16string folded = FoldedName(name);
+  if (const Status status = CheckHostName(folded); status != Status::Ok) return status;
+  if (minArgs < 1 || (maxArgs != AnyArgumentCount && maxArgs < minArgs)) return Status::InvalidCount;
+  if (!function) return Status::MissingFunction;
+  return impl_->Hosts.Define(HostFunctionEntry{std::move(folded), minArgs, maxArgs, std::move(function)});
+}
+
+Status EngineState::DefineFunction(std::string_view name, int minArgs, int maxArgs, HostFunction function) {
+  return DefineFunction(FromUtf8(name), minArgs, maxArgs, std::move(function));
+}
+
+std::size_t EngineState::HostFunctionCount() const { return impl_->Hosts.Size(); }
+
+MessageLanguage EngineState::Messages() const { return impl_->Language; }
+
+void EngineState::SetMessages(MessageLanguage language) {
+  if (errorWindowCaption_ == DefaultCaption(impl_->Language)) errorWindowCaption_ = DefaultCaption(language);
+  impl_->Language = language;
+}
+
+const char* Version() { return NUMBREL_VERSION_STRING; }
 
 }  // namespace numbrel
