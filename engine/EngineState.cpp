@@ -31,7 +31,10 @@ std::u16string CaptionForPut(std::u16string_view newValue) {
 // The instance's private part; it is also where the stages of an evaluation report their
 // errors, so that the public class needs no internal base.
 struct EngineState::Impl final : ErrorSink {
-  explicit Impl(EngineState& owner) : Owner(owner), Tokens(Variables, *this) { Tokens.SetHostFunctions(&Hosts); }
+  Impl(EngineState& owner, const FunctionDispatcher* functions)
+      : Owner(owner), Tokens(Variables, *this), HostDispatcher(Hosts, functions), Functions(functions) {
+    Tokens.SetHostFunctions(&Hosts);
+  }
 
   void RaiseEvalError(EvalErrorCode code) override { Owner.RaiseEvalError(code); }
 
@@ -52,11 +55,25 @@ struct EngineState::Impl final : ErrorSink {
   std::u16string VarsList;
   bool VarsListStale = false;
   HostFunctionTable Hosts;
+  HostFunctionDispatcher HostDispatcher;
+  // What the evaluation of a line uses: the functions, the host functions (null while there are
+  // none), and the longest line the fast front end cuts whole and the length beyond which it
+  // reads windows. The fast front end knows the built-in names only: once a host function
+  // exists, the functions are HostDispatcher's and every line is rewritten.
+  const FunctionDispatcher* Functions;
+  const HostFunctionTable* ActiveHosts = nullptr;
+  std::size_t CutLimit = MaxCutLength;
+  std::size_t WindowLimit = MaxCutLength;
+
+  void UseHostFunctions() {
+    Functions = &HostDispatcher;
+    ActiveHosts = &Hosts;
+    CutLimit = 0;
+    WindowLimit = static_cast<std::size_t>(-1);
+  }
   // The code of the first error of the evaluation, while ErrorCaptured is true.
   std::int16_t FirstError = 0;
   MessageLanguage Language = MessageLanguage::Chinese;
-  // An evaluation is running: a host function or a message box is being called back.
-  bool Evaluating = false;
 
   void BuildVarsList() {
     VarsList.clear();
@@ -71,7 +88,7 @@ struct EngineState::Impl final : ErrorSink {
 };
 
 EngineState::EngineState(const FunctionDispatcher* functions, MessagePresenter* presenter)
-    : impl_(std::make_unique<Impl>(*this)), functions_(functions), presenter_(presenter) {}
+    : impl_(std::make_unique<Impl>(*this, functions)), functions_(functions), presenter_(presenter) {}
 
 EngineState::~EngineState() = default;
 
@@ -86,6 +103,7 @@ void EngineState::RaiseEvalError(EvalErrorCode code) {
       text += u"\r\n";
       text += ErrorMessageLabel(language);
       text += EvalErrorMessage(code, language);
+      const CallbackScope callback(impl_->Hosts);
       presenter_->ShowMessage(errorWindowCaption_, text);
     }
     errorCaptured_ = true;
@@ -99,27 +117,7 @@ std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
   return result;
 }
 
-namespace {
-
-// Marks an engine's evaluation as running for the time it runs.
-class EvaluatingScope {
- public:
-  explicit EvaluatingScope(bool& evaluating) : evaluating_(evaluating) {
-    if (evaluating_) throw std::logic_error("numbrel: an engine evaluated a line inside its own evaluation");
-    evaluating_ = true;
-  }
-  ~EvaluatingScope() { evaluating_ = false; }
-  EvaluatingScope(const EvaluatingScope&) = delete;
-  EvaluatingScope& operator=(const EvaluatingScope&) = delete;
-
- private:
-  bool& evaluating_;
-};
-
-}  // namespace
-
 void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result) {
-  const EvaluatingScope scope(impl_->Evaluating);
   errorCaptured_ = false;
   const NormalizedLine line = NormalizeLine(exp);
   if (line.FirstNonSpace == std::u16string::npos) {
@@ -153,16 +151,19 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
 // step otherwise; either way the evaluator reads the same tokens.
 void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
   Impl& impl = *impl_;
-  // The fast front end knows the built-in names only: an engine with host functions rewrites.
-  const bool plain = impl.Hosts.Empty();
-  if (plain && head.size() <= MaxCutLength && CutPlainLine(head, impl.Tokens.CutRoom())) {
+  if (head.size() <= impl.CutLimit && CutPlainLine(head, impl.Tokens.CutRoom())) {
     impl.Tokens.StartCutTokens();  // the first token is read; the fast front end raises nothing
-  } else if (plain && head.size() > MaxCutLength && impl.Windows.Start(impl.Rewritten = head)) {
+  } else if (head.size() > impl.WindowLimit && impl.Windows.Start(impl.Rewritten = head)) {
     // The windows read a copy of the line, which they lower-case where names stand.
     impl.Tokens.StartSource(impl.Windows);
     impl.Tokens.NextToken();
   } else {
-    impl.Rewritten = RewriteExpressionInFull(head, impl, plain ? nullptr : &impl.Hosts);
+    // Only here can a host function have called back (an engine with host functions rewrites
+    // every line): the tokens being read must stay as they are.
+    if (impl.Hosts.CallingBack) [[unlikely]] {
+      throw std::logic_error("numbrel: an engine was asked to evaluate a line inside its own evaluation");
+    }
+    impl.Rewritten = RewriteExpressionInFull(head, impl, impl.ActiveHosts);
     impl.Tokens.Swap(impl.Rewritten);
     if (errorCaptured_) {
       numericalResult_ = 0;
@@ -177,8 +178,8 @@ void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
     result.assign(ErrorResult);
     return;
   }
-  EvaluationContext context{impl.Variables, impl,          functions_,  impl.Arguments, impl.HasArgumentList,
-                            impl.OpenItems, impl.Random, approximateBit_, plain ? nullptr : &impl.Hosts};
+  EvaluationContext context{impl.Variables, impl,          impl.Functions, impl.Arguments, impl.HasArgumentList,
+                            impl.OpenItems, impl.Random, approximateBit_};
   Evaluator evaluator(context, impl.Tokens);
   const double value = evaluator.Evaluate();
   // Text left over after the whole expression is a syntax error.
@@ -243,7 +244,7 @@ Utf8LineValue EngineState::GetExpressionValue(std::string_view exp) {
 
 void EngineState::ClearVarList() {
   // Inside an evaluation the tokens hold table positions: the table stays.
-  if (impl_->Evaluating) return;
+  if (impl_->Hosts.CallingBack) return;
   if (impl_->VarsListStale) impl_->BuildVarsList();
   impl_->Variables.Clear();
 }
@@ -292,7 +293,7 @@ std::optional<double> EngineState::Variable(std::u16string_view name) const {
 std::optional<double> EngineState::Variable(std::string_view name) const { return Variable(FromUtf8(name)); }
 
 Status EngineState::SetVariable(std::u16string_view name, double value) {
-  if (impl_->Evaluating) return Status::Busy;
+  if (impl_->Hosts.CallingBack) return Status::Busy;
   const std::u16string folded = FoldedName(name);
   if (const Status status = CheckHostName(folded); status != Status::Ok) return status;
   if (impl_->Hosts.Find(folded)) return Status::FunctionName;
@@ -305,12 +306,14 @@ Status EngineState::SetVariable(std::u16string_view name, double value) {
 Status EngineState::SetVariable(std::string_view name, double value) { return SetVariable(FromUtf8(name), value); }
 
 Status EngineState::DefineFunction(std::u16string_view name, int minArgs, int maxArgs, HostFunction function) {
-  if (impl_->Evaluating) return Status::Busy;
+  if (impl_->Hosts.CallingBack) return Status::Busy;
   std::u16string folded = FoldedName(name);
   if (const Status status = CheckHostName(folded); status != Status::Ok) return status;
   if (minArgs < 1 || (maxArgs != AnyArgumentCount && maxArgs < minArgs)) return Status::InvalidCount;
   if (!function) return Status::MissingFunction;
-  return impl_->Hosts.Define(HostFunctionEntry{std::move(folded), minArgs, maxArgs, std::move(function)});
+  const Status status = impl_->Hosts.Define(HostFunctionEntry{std::move(folded), minArgs, maxArgs, std::move(function)});
+  if (status == Status::Ok) impl_->UseHostFunctions();
+  return status;
 }
 
 Status EngineState::DefineFunction(std::string_view name, int minArgs, int maxArgs, HostFunction function) {

@@ -5,13 +5,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
-#include <new>
-#include <optional>
-#include <vector>
 
 #include "engine/Conversions.h"
 #include "engine/EngineState.h"
-#include "engine/HostFunctions.h"
 #include "engine/Power.h"
 
 namespace numbrel {
@@ -374,10 +370,6 @@ bool Evaluator::OperatePower(double& left, double right) {
 }
 
 void Evaluator::ApplyFunction(FunctionId function, double& value) {
-  if (IsHostFunction(function)) [[unlikely]] {
-    ApplyHostFunction(function, value);
-    return;
-  }
   // An engine without functions knows no function name.
   if (context_.Functions == nullptr) [[unlikely]] {
     Raise(EvalErrorCode::UndefinedIdentifier);
@@ -386,59 +378,6 @@ void Evaluator::ApplyFunction(FunctionId function, double& value) {
   FunctionEnvironment environment{context_.HasArgumentList ? &context_.Arguments : nullptr,
                                   context_.ApproximateBit, context_.Random, context_.Errors};
   context_.Functions->ApplyFunction(function, value, environment);
-}
-
-// A host function, as the built-in ones are applied: a count it does not take and a failure it
-// reports are domain errors (5), after which the value stays and is rounded; a result that is
-// infinite (6) or not a number (9), and an argument list item that is no number, leave the value
-// as it came, as the function library's trap does.
-void Evaluator::ApplyHostFunction(FunctionId function, double& value) {
-  const HostFunctionEntry& entry = (*context_.Hosts)[function];
-  if (!context_.HasArgumentList) {
-    Raise(EvalErrorCode::Unknown);
-    return;
-  }
-  const numbrel::ArgumentList& list = context_.Arguments;
-  const std::size_t count = list.size();
-  double result = value;
-  if (!entry.Accepts(count)) {
-    Raise(EvalErrorCode::InvalidArgument);
-  } else {
-    std::vector<double> items;
-    const double* arguments = &value;
-    if (count != 1) {
-      items.resize(count);
-      for (std::size_t i = 0; i < count; ++i) {
-        const ArgumentItem& item = list[i];
-        if (item.Status != ConversionStatus::Ok) {
-          Raise(item.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow : EvalErrorCode::Unknown);
-          return;
-        }
-        items[i] = item.Value;
-      }
-      arguments = items.data();
-    }
-    std::optional<double> answer;
-    try {
-      answer = entry.Call(FunctionArguments(arguments, count));
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (...) {
-      answer.reset();
-    }
-    if (!answer) {
-      Raise(EvalErrorCode::InvalidArgument);
-    } else if (std::isnan(*answer)) {
-      Raise(EvalErrorCode::Unknown);
-      return;
-    } else if (std::isinf(*answer)) {
-      Raise(EvalErrorCode::Overflow);
-      return;
-    } else {
-      result = *answer;
-    }
-  }
-  value = IsRoundingOn(approximateBit_) ? RoundDecimal(result, approximateBit_) : result;
 }
 
 }  // namespace numbrel

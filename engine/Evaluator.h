@@ -12,8 +12,6 @@
 
 namespace numbrel {
 
-class HostFunctionTable;
-
 /// What one evaluation reads and changes besides the tokens.
 struct EvaluationContext {
   VariableTable& Variables;
@@ -27,8 +25,6 @@ struct EvaluationContext {
   std::vector<double>& OpenItems;
   RandomState& Random;
   std::int32_t ApproximateBit;
-  /// The host's functions, or null when it has none.
-  const HostFunctionTable* Hosts = nullptr;
 };
 
 class Evaluator {
@@ -61,7 +57,6 @@ class Evaluator {
   bool OperateOnIntegers(Delimiter op, double& left, double right);
   bool OperatePower(double& left, double right);
   void ApplyFunction(FunctionId function, double& value);
-  void ApplyHostFunction(FunctionId function, double& value);
   void Raise(EvalErrorCode code) { context_.Errors.RaiseEvalError(code); }
   [[noreturn]] void Abandon();
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/FunctionSeam.h"
 #include "engine/Lexical.h"
 #include "numbrel/numbrel.h"
 
@@ -38,6 +39,10 @@ struct HostFunctionEntry {
 
 class HostFunctionTable {
  public:
+  /// A host function or the message box is being called back, inside an evaluation: the
+  /// engine's tables must not change until it returns.
+  mutable bool CallingBack = false;
+
   bool Empty() const { return entries_.empty(); }
   std::size_t Size() const { return entries_.size(); }
 
@@ -68,6 +73,34 @@ class HostFunctionTable {
  private:
   std::vector<HostFunctionEntry> entries_;
   std::map<std::u16string, std::size_t, std::less<>> byName_;
+};
+
+/// Marks a call back into the host for the time it runs.
+class CallbackScope {
+ public:
+  explicit CallbackScope(const HostFunctionTable& hosts) : flag_(hosts.CallingBack) { flag_ = true; }
+  ~CallbackScope() { flag_ = false; }
+  CallbackScope(const CallbackScope&) = delete;
+  CallbackScope& operator=(const CallbackScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+/// The functions of an engine that has host functions: the host's, and for every other name the
+/// built-in dispatcher's (none: error 4, as in an engine without functions). The engine hands
+/// the evaluator this dispatcher only once a host function exists, so the built-in path of an
+/// engine without host functions does not change.
+class HostFunctionDispatcher final : public FunctionDispatcher {
+ public:
+  HostFunctionDispatcher(const HostFunctionTable& hosts, const FunctionDispatcher* builtIns)
+      : hosts_(hosts), builtIns_(builtIns) {}
+
+  void ApplyFunction(FunctionId function, double& value, FunctionEnvironment& env) const override;
+
+ private:
+  const HostFunctionTable& hosts_;
+  const FunctionDispatcher* builtIns_;
 };
 
 /// Returns Ok when name (lower case) is a name that the rewriting and the tokenizer read as one
