@@ -179,6 +179,52 @@ TEST_F(JsonProtocolTest, RepliesCarryTheRequestsIdAndSettingsReadTexts) {
   }
 }
 
+// An id comes back as it was written: numbers the parser would read as doubles or could not
+// read at all, escapes as written, the last of repeated ids, a key written with an escape; only
+// the white space between its tokens is left out.
+TEST_F(JsonProtocolTest, IdsComeBackAsTheyWereWritten) {
+  const std::string hundredDigits(100, '7');
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"op":"clear","id":18446744073709551616})", R"({"op":"clear","ok":true,"id":18446744073709551616})"},
+      {R"({"op":"clear","id":)" + hundredDigits + "}", R"({"op":"clear","ok":true,"id":)" + hundredDigits + "}"},
+      {R"({"op":"clear","id":1e999})", R"({"op":"clear","ok":true,"id":1e999})"},
+      {R"({"op":"clear","id":-1E-999})", R"({"op":"clear","ok":true,"id":-1E-999})"},
+      {R"({"op":"clear","id":-0.0e+00})", R"({"op":"clear","ok":true,"id":-0.0e+00})"},
+      {R"({"op":"clear","id":1.10})", R"({"op":"clear","ok":true,"id":1.10})"},
+      {R"({"op":"clear","id":"\u00e9\/"})", R"({"op":"clear","ok":true,"id":"\u00e9\/"})"},
+      {"{\"op\":\"clear\",\"id\" :\t[ 1 , \"a \\\" b\" , {\"k\" : 1e400} ] }",
+       R"({"op":"clear","ok":true,"id":[1,"a \" b",{"k":1e400}]})"},
+      {R"({"op":"clear","id":1,"id":[2]})", R"({"op":"clear","ok":true,"id":[2]})"},
+      {R"({"op":"clear","\u0069d":"x"})", R"({"op":"clear","ok":true,"id":"x"})"},
+      {R"({"op":"Eval","id":1e999})", R"({"op":"Eval","error":"unknown op \"Eval\"","code":"unknown_op","id":1e999})"},
+      {R"({"op":"set","name":"ApproximateBit","value":1e999,"id":3})",
+       R"({"op":"set","error":"ApproximateBit needs a 32-bit integer","code":"bad_value","id":3})"},
+      {R"([1e999])", R"({"error":"request is not a JSON object","code":"not_object"})"},
+      {R"({"op":"clear","id":1e999)", R"({"error":"request is not valid JSON","code":"not_json"})"},
+  };
+  for (const auto& [request, reply] : cases) {
+    SCOPED_TRACE(request);
+    EXPECT_EQ(session_.Respond(request), reply);
+  }
+}
+
+// An id nested deeper than 64 levels is refused with bad_id and changes nothing; one of 64
+// levels is echoed. A deeply nested value the protocol does not copy is an ordinary wrong field.
+TEST_F(JsonProtocolTest, ADeepIdIsRefusedAndADeepValueElsewhereIsHarmless) {
+  const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  session_.Respond(R"({"op":"eval","exp":"a=1"})");
+  const std::string refused = R"({"op":"clear","error":"field \"id\" is nested deeper than 64 levels","code":"bad_id"})";
+  EXPECT_EQ(session_.Respond(R"({"op":"clear","id":)" + nested(70000) + "}"), refused);
+  EXPECT_EQ(session_.Respond(R"({"op":"clear","id":)" + nested(65) + "}"), refused);
+  EXPECT_EQ(session_.Respond(R"({"op":"clear","id":{"a":)" + nested(64) + "}}"), refused);
+  EXPECT_EQ(session_.Respond(R"({"op":"get","name":"a"})"), R"({"op":"get","value":"1"})");
+  EXPECT_EQ(session_.Respond(R"({"op":"clear","id":)" + nested(64) + "}"),
+            R"({"op":"clear","ok":true,"id":)" + nested(64) + "}");
+  EXPECT_EQ(session_.Respond(R"({"op":"eval","exp":)" + nested(1000000) + "}"),
+            R"({"op":"eval","error":"field \"exp\" is missing or not a string","code":"bad_exp"})");
+  EXPECT_EQ(session_.Respond(std::string(1000000, '[')), R"({"error":"request is not valid JSON","code":"not_json"})");
+}
+
 TEST_F(JsonProtocolTest, EscapesControlCharactersInTexts) {
   const std::string response = session_.Respond(R"({"op":"eval","exp":"\u0001\u001f\"\\"})");
   EXPECT_NE(response.find(R"("exp":"\u0001\u001f\"\\")"), std::string::npos) << response;
