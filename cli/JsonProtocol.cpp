@@ -32,6 +32,7 @@ enum class Refusal {
   UnknownSetting,
   BadValue,
   BadId,
+  BadVars,
 };
 
 struct RefusalEntry {
@@ -45,7 +46,7 @@ struct RefusalEntry {
 // The deepest nesting of arrays and objects an id may have to be echoed ([[1]] has two levels).
 constexpr std::size_t MaxIdDepth = 64;
 
-constexpr std::array<RefusalEntry, 10> Refusals = {{
+constexpr std::array<RefusalEntry, 11> Refusals = {{
     {Refusal::NotJson, "not_json", "request is not valid JSON"},
     {Refusal::NotObject, "not_object", "request is not a JSON object"},
     {Refusal::BadOp, "bad_op", "field \"op\" is missing or not a string"},
@@ -56,8 +57,9 @@ constexpr std::array<RefusalEntry, 10> Refusals = {{
     {Refusal::UnknownSetting, "unknown_setting", "unknown setting"},
     {Refusal::BadValue, "bad_value", ""},
     {Refusal::BadId, "bad_id", "field \"id\" is nested deeper than 64 levels"},
+    {Refusal::BadVars, "bad_vars", "field \"vars\" is not a boolean"},
 }};
-static_assert(Refusals.size() == static_cast<std::size_t>(Refusal::BadId) + 1,
+static_assert(Refusals.size() == static_cast<std::size_t>(Refusal::BadVars) + 1,
               "every refusal needs its entry, in the order of Refusal");
 
 // A refusal's reply; detail is the name read, or the setting's wording for BadValue.
@@ -291,6 +293,15 @@ const std::string* StringField(const Request& request, const char* name) {
   return field->get_ptr<const std::string*>();
 }
 
+// Whether the request asks for the variable listing ("vars":true); only then does a reply carry
+// it, so that replies keep their size whatever the table holds. False, with refused set, when
+// "vars" is there but not a boolean.
+bool WantsListing(const Request& request, bool& refused) {
+  const auto field = request.find("vars");
+  refused = field != request.end() && !field->is_boolean();
+  return field != request.end() && field->is_boolean() && field->get<bool>();
+}
+
 Response Messages(const CapturingPresenter& presenter) {
   Response messages = Response::array();
   for (const CapturedMessage& message : presenter.Messages()) {
@@ -302,17 +313,26 @@ Response Messages(const CapturingPresenter& presenter) {
 Response Eval(EngineState& engine, CapturingPresenter& presenter, const Request& request) {
   const std::string* exp = StringField(request, "exp");
   if (exp == nullptr) return ErrorResponse(Refusal::BadExp);
+  bool refused = false;
+  const bool listing = WantsListing(request, refused);
+  if (refused) return ErrorResponse(Refusal::BadVars);
   std::u16string line = FromUtf8(*exp);
   presenter.Clear();
   const std::u16string result = engine.GetExpressionValue(line);
-  return Response{{"op", "eval"},
-                  {"result", Text(result)},
-                  {"exp", Text(line)},
-                  {"numerical_result", NumberValue(engine.NumericalResult())},
-                  {"error_captured", engine.ErrorCaptured()},
-                  {"error_number", engine.ErrorNumber()},
-                  {"vars_list", Text(engine.VarsList())},
-                  {"messages", Messages(presenter)}};
+  Response response{{"op", "eval"},
+                    {"result", Text(result)},
+                    {"exp", Text(line)},
+                    {"numerical_result", NumberValue(engine.NumericalResult())},
+                    {"error_captured", engine.ErrorCaptured()},
+                    {"error_number", engine.ErrorNumber()}};
+  if (listing) response["vars_list"] = Text(engine.VarsList());
+  response["messages"] = Messages(presenter);
+  return response;
+}
+
+// The listing as the last evaluation left it (VarsList): what the table held then.
+Response Vars(const EngineState& engine) {
+  return Response{{"op", "vars"}, {"vars_list", Text(engine.VarsList())}};
 }
 
 Response Clear(EngineState& engine) {
@@ -389,15 +409,19 @@ Response Set(EngineState& engine, const Request& request) {
   return ErrorResponse(Refusal::UnknownSetting, *name);
 }
 
-Response Props(const EngineState& engine) {
-  return Response{{"op", "props"},
-                  {"ErrorShowEnabled", engine.ErrorShowEnabled()},
-                  {"ErrorWindowCaption", Text(engine.ErrorWindowCaption())},
-                  {"ApproximateBit", engine.ApproximateBit()},
-                  {"NumericalResult", NumberValue(engine.NumericalResult())},
-                  {"VarsList", Text(engine.VarsList())},
-                  {"ErrorCaptured", engine.ErrorCaptured()},
-                  {"ErrorNumber", engine.ErrorNumber()}};
+Response Props(const EngineState& engine, const Request& request) {
+  bool refused = false;
+  const bool listing = WantsListing(request, refused);
+  if (refused) return ErrorResponse(Refusal::BadVars);
+  Response response{{"op", "props"},
+                    {"ErrorShowEnabled", engine.ErrorShowEnabled()},
+                    {"ErrorWindowCaption", Text(engine.ErrorWindowCaption())},
+                    {"ApproximateBit", engine.ApproximateBit()},
+                    {"NumericalResult", NumberValue(engine.NumericalResult())}};
+  if (listing) response["VarsList"] = Text(engine.VarsList());
+  response["ErrorCaptured"] = engine.ErrorCaptured();
+  response["ErrorNumber"] = engine.ErrorNumber();
+  return response;
 }
 
 Response Dispatch(EngineState& engine, CapturingPresenter& presenter, const Request& request) {
@@ -408,7 +432,8 @@ Response Dispatch(EngineState& engine, CapturingPresenter& presenter, const Requ
   if (*op == "clear") return Clear(engine);
   if (*op == "get") return Get(engine, request);
   if (*op == "set") return Set(engine, request);
-  if (*op == "props") return Props(engine);
+  if (*op == "props") return Props(engine, request);
+  if (*op == "vars") return Vars(engine);
   return ErrorResponse(Refusal::UnknownOp, *op);
 }
 

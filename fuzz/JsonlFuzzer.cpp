@@ -37,7 +37,7 @@ bool IsTextField(const Json& response, const char* name) {
 }
 
 void CheckEvalResponse(const Json& response, const CheckContext& context) {
-  for (const char* name : {"result", "exp", "vars_list"}) context.Expect(IsTextField(response, name), "eval texts are strings");
+  for (const char* name : {"result", "exp"}) context.Expect(IsTextField(response, name), "eval texts are strings");
   const auto number = response.find("numerical_result");
   context.Expect(number != response.end() && number->is_number(), "numerical_result is a number");
   const auto captured = response.find("error_captured");

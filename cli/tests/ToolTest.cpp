@@ -513,12 +513,12 @@ TEST_F(ToolTest, JsonlAnswersEveryRequestLineInOrder) {
   EXPECT_EQ(
       result.Out,
       R"({"op":"eval","result":"0.67","exp":"2/3","numerical_result":0.67,"error_captured":false,)"
-      R"("error_number":-1,"vars_list":"","messages":[]})"
+      R"("error_number":-1,"messages":[]})"
       "\n"
       R"({"error":"request is not valid JSON","code":"not_json"})"
       "\n"
       R"({"op":"props","ErrorShowEnabled":true,"ErrorWindowCaption":"[云舟表达式求值控件]发现错误：(",)"
-      R"("ApproximateBit":2,"NumericalResult":0.67,"VarsList":"","ErrorCaptured":false,"ErrorNumber":-1})"
+      R"("ApproximateBit":2,"NumericalResult":0.67,"ErrorCaptured":false,"ErrorNumber":-1})"
       "\n"
       R"({"op":"get","value":""})"
       "\n");
