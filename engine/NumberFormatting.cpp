@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
+#include "common/BitCast.h"
+#include "engine/FloatChars.h"
 #include "engine/Rounding.h"
 #include "engine/WideUnsigned.h"
 
@@ -65,7 +65,7 @@ DecimalDigits MakeDigits(std::uint64_t value, int exponent) {
   return {high, low, CountSignificant(high, low), exponent};
 }
 
-/// The digits of a scientific form "d.ddde+XX" (or "de+XX") as std::to_chars writes it, padded
+/// The digits of a scientific form "d.ddde+XX" (or "de+XX") as WriteScientific writes it, padded
 /// with zeros.
 struct ScientificForm {
   std::array<char, 17> Digits{};
@@ -111,8 +111,7 @@ DecimalDigits RoundAtFifteen(const ScientificForm& form) {
 // The correctly rounded 17-digit form, rounded half away from zero to 15 digits.
 DecimalDigits DecomposeFrom17(double magnitude) {
   char buffer[40];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                 std::chars_format::scientific, 16).ptr;
+  const char* const end = detail::WriteScientific(buffer, buffer + sizeof buffer, magnitude, 16);
   return RoundAtFifteen(SplitScientific(buffer, end));
 }
 
@@ -125,8 +124,7 @@ DecimalDigits DecomposeByShortestForm(double magnitude) {
   // Subnormal numbers carry fewer bits, so their shortest form may stand further off.
   if (magnitude < std::numeric_limits<double>::min()) return DecomposeFrom17(magnitude);
   char buffer[40];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                 std::chars_format::scientific).ptr;
+  const char* const end = detail::WriteScientific(buffer, buffer + sizeof buffer, magnitude, -1);
   const ScientificForm form = SplitScientific(buffer, end);
   const char sixteenth = form.Digits[15];
   if (form.Count == 16 && sixteenth >= '3' && sixteenth <= '6') return DecomposeFrom17(magnitude);
@@ -208,7 +206,7 @@ static_assert(StoredSignificandBits == 52 && ExponentBias == 1023 && IntegerSign
 // w = floor(200 * t) the 15 digits are (w + 101) / 200.
 template <class Wide>
 bool TryDecomposeExactly(double magnitude, DecimalDigits& result) {
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto bits = common::BitCast<std::uint64_t>(magnitude);
   const int biasedExponent = static_cast<int>(bits >> StoredSignificandBits);
   if (biasedExponent == 0) return false;
   const std::uint64_t hiddenBit = std::uint64_t{1} << StoredSignificandBits;
@@ -361,7 +359,7 @@ void AppendNumber(std::u16string& out, double x, bool signedForm) {
   out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
-// Reads the digits back as the nearest double, as from_chars would; Overflow beyond the double
+// Reads the digits back as the nearest double, as ReadDecimal does; Overflow beyond the double
 // range.
 Converted<double> ReadDigits(const DecimalDigits& d) {
   // The significant digits alone: an integer below 10^15, so an exact double.
@@ -382,7 +380,7 @@ Converted<double> ReadDigits(const DecimalDigits& d) {
   *end++ = 'e';
   end = std::to_chars(end, buffer + sizeof buffer, scale).ptr;
   double value = 0;
-  if (std::from_chars(buffer, end, value).ec == std::errc::result_out_of_range) {
+  if (!detail::ReadDecimal(buffer, end, value)) {
     if (scale > 0) return {std::numeric_limits<double>::infinity(), ConversionStatus::Overflow};
     return {0.0, ConversionStatus::Ok};
   }

@@ -1,7 +1,7 @@
-#include <bit>
 #include <string>
 #include <vector>
 
+#include "common/BitCast.h"
 #include "functions/tests/FunctionTestSupport.h"
 
 namespace numbrel {
@@ -191,8 +191,8 @@ TEST_F(OneArgumentTest, GivesBitExactResults) {
   for (const BitCase& c : cases) {
     SCOPED_TRACE(c.Line);
     Eval(c.Line);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.NumericalResult()),
-              std::bit_cast<std::uint64_t>(c.Value));
+    EXPECT_EQ(common::BitCast<std::uint64_t>(engine.NumericalResult()),
+              common::BitCast<std::uint64_t>(c.Value));
   }
 }
 
