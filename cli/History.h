@@ -17,7 +17,8 @@ inline constexpr std::size_t MaxHistoryBytes = std::size_t{16} << 20;
 
 /// Returns the history file's path: $XDG_STATE_HOME/numbrel/history, where XDG_STATE_HOME
 /// defaults to ~/.local/state (relative values are ignored, as the base directory rules say);
-/// the empty text when neither that nor HOME is set.
+/// the empty text when neither that nor HOME is set. On Windows it is
+/// %LOCALAPPDATA%\numbrel\history, in UTF-8 (empty when LOCALAPPDATA is not set).
 std::string HistoryPath();
 
 struct HistoryLoad {
@@ -31,7 +32,7 @@ struct HistoryLoad {
 };
 
 /// Reads the history file at path, following symbolic links. Never blocks: a named pipe or a
-/// device in its place is refused at once.
+/// device in its place is refused at once (on Windows, anything but a regular file is refused).
 HistoryLoad LoadHistory(const std::string& path);
 
 /// Appends entries to the history file at path, keeping its newest HistoryLimit entries. The
