@@ -385,8 +385,9 @@ class Engine(NotCopyable):
 
     @property
     def error_window_caption(self) -> str:
-        """The caption of the message box. Takes a str; a blank one gives the built-in caption, as
-        the control's setter does. None or bytes is a TypeError."""
+        """The caption of the message box. Takes a str, stored as given (the control's setter
+        turns a blank one into its built-in caption; the engine does not). None or bytes is a
+        TypeError."""
         return _text(self._call("nb_error_caption"))
 
     @error_window_caption.setter
