@@ -37,6 +37,7 @@ struct EngineState::Impl final : ErrorSink {
   }
 
   void RaiseEvalError(EvalErrorCode code) override { Owner.RaiseEvalError(code); }
+  void RaiseEvalErrorAt(EvalErrorCode code, std::u16string_view detail) override { Owner.RaiseEvalError(code, detail); }
 
   EngineState& Owner;
 
@@ -73,6 +74,7 @@ struct EngineState::Impl final : ErrorSink {
   }
   // The code of the first error of the evaluation, while ErrorCaptured is true.
   std::int16_t FirstError = 0;
+  std::u16string Detail;  // the first error's detail, while ErrorCaptured is true
   MessageLanguage Language = MessageLanguage::Chinese;
 
   void BuildVarsList() {
@@ -92,10 +94,11 @@ EngineState::EngineState(const FunctionDispatcher* functions, MessagePresenter* 
 
 EngineState::~EngineState() = default;
 
-void EngineState::RaiseEvalError(EvalErrorCode code) {
+void EngineState::RaiseEvalError(EvalErrorCode code, std::u16string_view detail) {
   const auto number = static_cast<std::int16_t>(code);
   if (!errorCaptured_) {
     impl_->FirstError = number;
+    impl_->Detail.assign(detail);
     if (errorShowEnabled_ && presenter_ != nullptr) {
       const MessageLanguage language = impl_->Language;
       std::u16string text(ErrorNumberLabel(language));
@@ -269,6 +272,11 @@ std::size_t EngineState::VariableCount() const { return impl_->Variables.Size();
 VariableView EngineState::VariableAt(std::size_t index) const {
   const VariableRecord& record = impl_->Variables[index];
   return {record.Name, record.Value};
+}
+
+const std::u16string& EngineState::ErrorDetail() const {
+  static const std::u16string none;
+  return errorCaptured_ ? impl_->Detail : none;
 }
 
 std::int16_t EngineState::FirstErrorCode() const { return errorCaptured_ ? impl_->FirstError : std::int16_t{-1}; }
