@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -52,7 +53,10 @@ int RunMain(int argc, char** argv) {
   // A reader that goes away shows up as a failed write, which ends the run quietly.
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const numbrel::cli::ParsedCommandLine parsed = numbrel::cli::ParseCommandLine(args);
+  numbrel::cli::ParsedCommandLine parsed = numbrel::cli::ParseCommandLine(args);
+  if (parsed.Error.empty()) {
+    parsed.Error = numbrel::cli::ApplyMessagesVariable(parsed.Values, std::getenv("NUMBREL_MESSAGES"));
+  }
   // The encoder, when the results are converted, outlives the results that use it.
   std::optional<numbrel::cli::Encoder> encoder;
   // A terminal sees each line at once; a file or pipe gets the results in large blocks.
@@ -73,6 +77,7 @@ int RunMain(int argc, char** argv) {
   if (!options.Encoding.empty()) results.SetEncoder(&encoder.emplace(options.Encoding));
   numbrel::cli::StreamPresenter presenter(stderr, &results);
   numbrel::EngineState engine(&numbrel::StandardFunctions(), &presenter);
+  presenter.SetEngine(&engine);
   numbrel::cli::ApplySettings(options, engine);
   const numbrel::cli::Streams placed{results, stderr, &presenter};
   return static_cast<int>(Run(engine, options, placed));
