@@ -1,16 +1,80 @@
 #include "cli/History.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "common/Unicode.h"
+
 namespace numbrel::cli {
 namespace {
+
+// The file system's name of a path the tool holds in UTF-8 (Windows) or as bytes (elsewhere).
+std::filesystem::path FileSystemPath(const std::string& path) {
+#if defined(_WIN32)
+  const std::u16string units = FromUtf8(path);
+  return std::filesystem::path(std::wstring(units.begin(), units.end()));
+#else
+  return std::filesystem::path(path);
+#endif
+}
+
+#if defined(_WIN32)
+// Holds an exclusive lock on a lock file for as long as it lives.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path)
+      : handle_(CreateFileW(FileSystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    OVERLAPPED whole{};
+    if (handle_ != INVALID_HANDLE_VALUE &&
+        LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) == 0) {
+      CloseHandle(handle_);
+      handle_ = INVALID_HANDLE_VALUE;
+    }
+  }
+  ~FileLock() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);  // closing releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Writes lines to a new file beside path and puts it in path's place.
+bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines) {
+  const std::filesystem::path target = FileSystemPath(path);
+  std::filesystem::path temporary = target;
+  temporary += L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  bool written = false;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) out << line << '\n';
+    out.flush();
+    written = static_cast<bool>(out);
+  }
+  if (!written || MoveFileExW(temporary.c_str(), target.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
+  }
+  return true;
+}
+#else
 
 // Holds an exclusive lock on a lock file for as long as it lives.
 class FileLock {
@@ -60,8 +124,18 @@ bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines)
   return true;
 }
 
+#endif
+
 }  // namespace
 
+#if defined(_WIN32)
+std::string HistoryPath() {
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  if (local == nullptr || local[0] == L'\0') return "";
+  const std::wstring_view folder(local);
+  return ToUtf8(std::u16string(folder.begin(), folder.end())) + "\\numbrel\\history";
+}
+#else
 std::string HistoryPath() {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return std::string(state) + "/numbrel/history";
@@ -69,10 +143,11 @@ std::string HistoryPath() {
   if (home == nullptr || home[0] == '\0') return "";
   return std::string(home) + "/.local/state/numbrel/history";
 }
+#endif
 
 std::vector<std::string> LoadHistory(const std::string& path) {
   std::vector<std::string> entries;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FileSystemPath(path), std::ios::binary);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty()) entries.push_back(std::move(line));
   }
@@ -82,7 +157,7 @@ std::vector<std::string> LoadHistory(const std::string& path) {
 bool AppendHistory(const std::string& path, const std::vector<std::string>& entries) {
   if (path.empty() || entries.empty()) return !path.empty();
   std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  std::filesystem::create_directories(FileSystemPath(path).parent_path(), ignored);
   const FileLock lock(path + ".lock");
   if (!lock.Held()) return false;
   std::vector<std::string> all = LoadHistory(path);

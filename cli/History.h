@@ -11,7 +11,8 @@ inline constexpr std::size_t HistoryLimit = 1000;
 
 /// Returns the history file's path: $XDG_STATE_HOME/numbrel/history, where XDG_STATE_HOME
 /// defaults to ~/.local/state (relative values are ignored, as the base directory rules say);
-/// the empty text when neither that nor HOME is set.
+/// the empty text when neither that nor HOME is set. On Windows it is
+/// %LOCALAPPDATA%\numbrel\history, in UTF-8 (empty when LOCALAPPDATA is not set).
 std::string HistoryPath();
 
 /// Returns the entries of the history file at path, oldest first; none when it cannot be read.

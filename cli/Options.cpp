@@ -122,7 +122,7 @@ std::string StoreEncoding(Options& options, std::string_view value) {
     options.Encoding = name;
   } else {
     return "--encoding '" + (IsValidUtf8(value) ? name : std::string("?")) +
-           "': no such encoding (iconv -l lists them)";
+           "': no such encoding (" + std::string(KnownEncodingsHint()) + ")";
   }
   return "";
 }

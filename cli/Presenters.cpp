@@ -1,5 +1,6 @@
 #include "cli/Presenters.h"
 
+#include "cli/Platform.h"
 #include "cli/Text.h"
 
 namespace numbrel::cli {
@@ -16,7 +17,7 @@ void StreamPresenter::ShowMessage(std::u16string_view caption, std::u16string_vi
   if (engine_ != nullptr && !engine_->ErrorDetail().empty()) {
     shown += ToDisplayText(std::u16string(ErrorDetailLabel(engine_->Messages())) + engine_->ErrorDetail()) + "\n";
   }
-  std::fwrite(shown.data(), 1, shown.size(), stream_);
+  WriteText(stream_, shown);
   std::fflush(stream_);
 }
 
