@@ -6,7 +6,7 @@ import {
   Decoration, EditorView, WidgetType, drawSelection, highlightActiveLine, highlightActiveLineGutter,
   keymap, lineNumbers,
 } from "@codemirror/view";
-import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { defaultKeymap, history, historyKeymap, insertNewline } from "@codemirror/commands";
 import { classifyLine, createEngine, evaluateSheet, messageText, sheetOutput } from "numbrel";
 
 import simpleSample from "../../demo/sample/simple.txt";
@@ -210,7 +210,7 @@ function keepInAddress(view) {
     const sheet = await encodeSheet(view.state.doc.toString());
     if (version !== addressVersion) return;
     const hash = `#${params.toString()}${params.size > 0 ? "&" : ""}${sheet}`;
-    history.replaceState(null, "", hash);
+    window.history.replaceState(null, "", hash);
   }, 250);
 }
 
@@ -336,6 +336,8 @@ async function start() {
     { key: "Mod-s", run: save, preventDefault: true },
     { key: "Mod-o", run: open, preventDefault: true },
     { key: "Mod-Shift-e", run: (view) => { copyResults(view); return true; }, preventDefault: true },
+    // A sheet's lines stand each on their own: a new line starts without indentation.
+    { key: "Enter", run: insertNewline },
   ];
   const view = new EditorView({
     parent: $("editor"),

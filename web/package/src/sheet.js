@@ -73,12 +73,13 @@ export function classifyLine(line) {
 
 /**
  * Evaluates a sheet as the tool does: the variables are cleared first, then every line is
- * sorted and evaluated in turn. Returns one row per input line: { kind, ending } and, for an
+ * sorted and evaluated in turn (a byte-order mark in front is skipped). Returns one row per input line: { kind, ending } and, for an
  * evaluated line, the fields of engine.eval (expression is the line as the engine left it).
  */
 export function evaluateSheet(engine, text) {
   engine.clear();
-  return splitLines(text).map(({ text: line, ending }) => {
+  // A byte-order mark in front is no part of the first line.
+  return splitLines(text.charCodeAt(0) === 0xfeff ? text.slice(1) : text).map(({ text: line, ending }) => {
     const sorted = classifyLine(line);
     if (sorted.kind !== "evaluate") return { kind: sorted.kind, ending };
     return { kind: "evaluate", ending, ...engine.eval(sorted.text) };
