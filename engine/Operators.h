@@ -66,9 +66,13 @@ inline double ApplyBinaryOperator(Delimiter op, double left, double right, std::
 }
 
 /// Applies function to value through the context's dispatcher, with the argument list of the
-/// comma expression that has just closed; no dispatcher leaves value as it is.
+/// comma expression that has just closed. An engine without functions (no dispatcher) knows no
+/// function name: error 4, and value stays.
 inline void ApplyFunction(EvaluationContext& context, FunctionId function, double& value) {
-  if (context.Functions == nullptr) return;
+  if (context.Functions == nullptr) [[unlikely]] {
+    context.Errors.RaiseEvalError(EvalErrorCode::UndefinedIdentifier);
+    return;
+  }
   FunctionEnvironment environment{context.HasArgumentList ? &context.Arguments : nullptr, context.ApproximateBit,
                                   context.Random, context.Errors};
   context.Functions->ApplyFunction(function, value, environment);

@@ -14,6 +14,8 @@
 
 namespace numbrel {
 
+class HostFunctionTable;
+
 /// Expands every scientific literal, mantissa "e" exponent, into mantissa "*(10^" exponent ")",
 /// after trimming the spaces around s and lower-casing it. A malformed literal raises
 /// InvalidArgument (5) and stops the expansion there; literals to its left stay expanded.
@@ -31,7 +33,9 @@ std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors);
 void RewriteExpression(std::u16string_view text, ErrorSink& errors, std::u16string& out);
 
 /// The rewriting step by step, as RewriteExpression but without the one fast front end for
-/// plain lines; the two give the same texts and errors.
-std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors);
+/// plain lines; the two give the same texts and errors. The names of hosts (when given) are
+/// function names as the built-in ones are.
+std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors,
+                                       const HostFunctionTable* hosts = nullptr);
 
 }  // namespace numbrel
