@@ -58,7 +58,7 @@ function readSetting(engine, name) {
 test("the protocol table gives the native tool's replies", async () => {
   const requests = [];
   for (const step of steps) {
-    if ("eval" in step) requests.push({ op: "eval", exp: step.eval }, { op: "props" });
+    if ("eval" in step) requests.push({ op: "eval", exp: step.eval, vars: true });
     else if ("set" in step) requests.push({ op: "set", name: step.set[0], value: step.set[1] });
     else requests.push({ op: "clear" });
   }
@@ -82,7 +82,6 @@ test("the protocol table gives the native tool's replies", async () => {
     }
     const got = engine.eval(step.eval);
     const reply = replies[next++];
-    const props = replies[next++];
     assert.equal(got.result, reply.result, `${label}: result`);
     assert.equal(got.expression, reply.exp, `${label}: expression`);
     assert.ok(Object.is(got.value, reply.numerical_result), `${label}: value ${got.value} against ${reply.numerical_result}`);
@@ -90,7 +89,7 @@ test("the protocol table gives the native tool's replies", async () => {
     assert.deepEqual(got.messages, reply.messages, `${label}: messages`);
     if ("first_error" in reply) assert.equal(got.firstError, reply.first_error, `${label}: firstError`);
     if ("error_detail" in reply) assert.equal(got.errorDetail, reply.error_detail, `${label}: errorDetail`);
-    assert.equal(engine.varsList, props.VarsList, `${label}: varsList`);
+    assert.equal(engine.varsList, reply.vars_list, `${label}: varsList`);
   }
   engine.dispose();
 });
