@@ -37,7 +37,7 @@ class ResultWidget extends WidgetType {
 
   eq(other) {
     return other.result === this.result && other.error === this.error && other.detail === this.detail &&
-      other.message === this.message;
+      other.message.text === this.message.text;
   }
 
   toDOM() {
@@ -51,7 +51,7 @@ class ResultWidget extends WidgetType {
       const error = document.createElement("span");
       error.className = "nb-error";
       error.dataset.code = String(this.error);
-      error.textContent = `${this.error}: ${this.message}`;
+      error.textContent = `${this.message.language === "en" ? "Error" : "错误"} ${this.error}: ${this.message.text}`;
       if (this.detail) error.title = this.detail;
       box.append(error);
     }
@@ -85,9 +85,10 @@ const state = {
   lineEnding: "\n",
 };
 
+// The message of an error code in the language of the message boxes.
 function messageOf(code) {
   const language = state.engine.messageLanguage;
-  return state.messages[language][code] ?? "";
+  return { language, text: state.messages[language][code] ?? "" };
 }
 
 // Evaluates every line of the editor (the variables cleared first, as the tool does) and shows
@@ -113,14 +114,14 @@ function evaluate(view) {
     row.kind = "evaluate";
     rows[number - 1] = row;
     if (row.firstError >= 0) ++errors;
-    builder.add(line.to, line.to, Decoration.widget({ widget: new ResultWidget(row, row.firstError >= 0 ? messageOf(row.firstError) : ""), side: 1 }));
+    builder.add(line.to, line.to, Decoration.widget({ widget: new ResultWidget(row, messageOf(row.firstError)), side: 1 }));
   }
-  const decorations = builder.finish();
-  state.lastMilliseconds = performance.now() - started;
   state.rows = rows;
-  view.dispatch({ effects: setResults.of(decorations) });
+  view.dispatch({ effects: setResults.of(builder.finish()) });
   showVariables(engine.varsList);
   showMessageBox(view);
+  // The whole of it: the lines evaluated, their results handed to the editor, the panels.
+  state.lastMilliseconds = performance.now() - started;
   statusLine.textContent = `${doc.lines} 行 lines · ${errors} 个错误 errors · ${state.lastMilliseconds.toFixed(1)} ms`;
   document.body.dataset.evaluated = String(Number(document.body.dataset.evaluated ?? 0) + 1);
 }

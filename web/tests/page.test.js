@@ -9,11 +9,12 @@ import { existsSync } from "node:fs";
 import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { nativeSession, nativeSheet, repository, tool } from "../package/tests/native.js";
+import { nativeSession, packageDir, repository, tool } from "../package/tests/native.js";
 import { serve } from "../serve.mjs";
 
 const site = process.env.NUMBREL_SITE_DIR ?? path.join(repository, "build/web/site");
@@ -168,7 +169,10 @@ test("typed lines show the native tool's results, first errors and variables", a
   await page.waitForSelector("#message-box:not([hidden])");
   assert.equal(await page.textContent("#message-caption"), native.boxes[sqrtLine].messages[0].caption);
   assert.equal(await page.textContent("#message-text"), native.boxes[sqrtLine].messages[0].text.replace(/\r\n/g, "\n"));
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.waitForTimeout(200);
   await page.screenshot({ path: path.join(shots, "screenshot-typed.png") });
+  await page.setViewportSize({ width: 1280, height: 1800 });
 
   // ErrorShowEnabled off: no message box, the line still shows its error.
   await page.uncheck("#error-show");
@@ -185,6 +189,23 @@ test("typed lines show the native tool's results, first errors and variables", a
   assert.deepEqual((await shownLines(page)).map((line) => line.value), rounded.results);
   assert.notDeepEqual(rounded.results, native.results);
   await page.fill("#approximate-bit", "-1");
+  await settled(page);
+
+  // English messages: the line's error and its message box as the package gives them in node.
+  await page.selectOption("#language", "en");
+  await settled(page);
+  const numbrel = await import(pathToFileURL(path.join(packageDir, "index.node.js")).href);
+  const english = await numbrel.createEngine();
+  english.messageLanguage = "en";
+  const box = english.eval("sqrt(-1)").messages[0];
+  await page.click(`.cm-content .cm-line:nth-child(${sqrtLine + 1})`);
+  assert.equal(await page.textContent("#message-caption"), box.caption);
+  assert.equal(await page.textContent("#message-text"), box.text.replace(/\r\n/g, "\n"));
+  assert.equal(await page.textContent(`.cm-content .cm-line:nth-child(${sqrtLine + 1}) .nb-error`),
+    `Error 5: ${await numbrel.messageText(5, "en")}`);
+  assert.notEqual(box.text, native.boxes[sqrtLine].messages[0].text);
+  english.dispose();
+  await page.selectOption("#language", "zh");
   await settled(page);
 
   // A file with CR LF endings and a lone CR inside a line, which raises code 3; saved again as
@@ -233,6 +254,22 @@ test("a sample sheet loads, and a reload from the page's address finds it again"
   await again.waitForTimeout(200);
   await again.screenshot({ path: path.join(shots, "screenshot.png") });
   await again.close();
+
+  // Once loaded, the page opens again without a network.
+  const context = await browser.newContext({ viewport: { width: 1280, height: 1800 } });
+  const online = await context.newPage();
+  online.on("pageerror", (error) => problems.push(`page: ${error.message}`));
+  await online.goto(address);
+  await online.waitForSelector("body[data-ready=true]");
+  await online.evaluate(() => navigator.serviceWorker.ready);
+  await online.reload();
+  await online.waitForSelector("body[data-ready=true]");
+  await context.setOffline(true);
+  await online.reload();
+  await online.waitForSelector("body[data-ready=true]");
+  await settled(online);
+  assert.deepEqual((await shownLines(online)).map((line) => line.value), native.results);
+  await context.close();
 
   const phone = await openPage(address, { width: 390, height: 844 });
   await settled(phone);
