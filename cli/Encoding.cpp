@@ -1,10 +1,11 @@
 #include "cli/Encoding.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "cli/Interrupt.h"
+#include "cli/Platform.h"
 #include "common/AsciiText.h"
 #include "common/Unicode.h"
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr std::string_view Utf8 = "UTF-8";
 constexpr std::size_t ReadSize = 64 * 1024;
+// More than the UTF-8 bytes of any one character (4), with room for what a conversion writes
+// for one input character that stands for several.
+constexpr std::size_t MaxCharacterBytes = 32;
 
 }  // namespace
 
@@ -20,9 +24,13 @@ bool IsUtf8Name(std::string_view name) {
   return EqualsIgnoringCase(name, "UTF-8") || EqualsIgnoringCase(name, "UTF8");
 }
 
+#if !defined(_WIN32)
 bool IsKnownEncoding(const std::string& name) {
   return Conversion(std::string(Utf8), name).Valid() && Conversion(name, std::string(Utf8)).Valid();
 }
+
+std::string_view KnownEncodingsHint() { return "iconv -l lists them"; }
+#endif
 
 bool ReadsAs(std::string_view bytes, const std::string& name) {
   Conversion conversion(std::string(Utf8), name);
@@ -35,6 +43,7 @@ bool ReadsAs(std::string_view bytes, const std::string& name) {
   return conversion.Convert(in, inLeft, out, outLeft) == 0;
 }
 
+#if !defined(_WIN32)
 Conversion::Conversion(const std::string& to, const std::string& from)
     : descriptor_(::iconv_open(to.c_str(), from.c_str())) {}
 
@@ -48,6 +57,7 @@ int Conversion::Convert(const char*& in, std::size_t& inLeft, char*& out, std::s
   in = input;
   return done == static_cast<std::size_t>(-1) ? errno : 0;
 }
+#endif
 
 DecodingReader::DecodingReader(int descriptor, const std::string& encoding)
     : descriptor_(descriptor), conversion_(std::string(Utf8), encoding) {}
@@ -57,7 +67,7 @@ bool DecodingReader::Fill() {
   pending_.resize(held + ReadSize);
   ssize_t count = 0;
   do {
-    count = ::read(descriptor_, pending_.data() + held, ReadSize);
+    count = ReadBytes(descriptor_, pending_.data() + held, ReadSize);
   } while (count < 0 && errno == EINTR && InterruptArrived == 0);
   pending_.resize(held + static_cast<std::size_t>(count > 0 ? count : 0));
   if (count < 0 && errno != EINTR) error_ = errno;
@@ -66,20 +76,42 @@ bool DecodingReader::Fill() {
 }
 
 ssize_t DecodingReader::Read(char* out, std::size_t size) {
+  if (size == 0) return 0;
+  if (!spill_.empty()) {
+    const std::size_t count = std::min(size, spill_.size());
+    std::memcpy(out, spill_.data(), count);
+    spill_.erase(0, count);
+    return static_cast<ssize_t>(count);
+  }
   for (;;) {
     if (error_ != 0) {
       errno = error_;
       return -1;
     }
+    // A room too small for the longest character the conversion may write at once is served
+    // from a room of that size, the rest kept for the next read: iconv writes no part of a
+    // character, and would otherwise answer "no room" for ever.
+    char small[MaxCharacterBytes];
+    const bool tight = size < sizeof small;
+    char* const room = tight ? small : out;
     const char* in = pending_.data();
     std::size_t inLeft = pending_.size();
-    char* written = out;
-    std::size_t outLeft = size;
+    char* written = room;
+    std::size_t outLeft = tight ? sizeof small : size;
     const int stop = conversion_.Convert(in, inLeft, written, outLeft);
     pending_.erase(0, pending_.size() - inLeft);
-    const auto count = static_cast<ssize_t>(written - out);
+    const auto count = static_cast<std::size_t>(written - room);
     if (stop == EILSEQ || (stop == EINVAL && atEnd_)) error_ = EILSEQ;
-    if (count > 0) return count;
+    // No room even for one character: nothing the conversion could ever write; refused rather
+    // than read on without end.
+    if (stop == E2BIG && count == 0) error_ = EILSEQ;
+    if (count > 0) {
+      if (!tight) return static_cast<ssize_t>(count);
+      const std::size_t given = std::min(size, count);
+      std::memcpy(out, room, given);
+      spill_.assign(room + given, count - given);
+      return static_cast<ssize_t>(given);
+    }
     if (error_ != 0) continue;
     if (atEnd_ || !Fill()) {
       if (error_ == 0 && !pending_.empty()) error_ = EILSEQ;  // a last character cut short

@@ -1,8 +1,15 @@
 # Shared settings for every Numbrel target.
 
-# numbrel_setup_target(<target>): C++20, the project's warnings, and the sanitizers when asked.
+# numbrel_setup_target(<target> [PRIVATE_STANDARD]): C++20, the project's warnings, and the
+# sanitizers when asked. PRIVATE_STANDARD keeps C++20 to the target's own sources, for a library
+# whose interface is a C header: its consumers choose their own standard.
 function(numbrel_setup_target target)
-  target_compile_features(${target} PUBLIC cxx_std_20)
+  cmake_parse_arguments(ARG "PRIVATE_STANDARD" "" "" ${ARGN})
+  if(ARG_PRIVATE_STANDARD)
+    target_compile_features(${target} PRIVATE cxx_std_20)
+  else()
+    target_compile_features(${target} PUBLIC cxx_std_20)
+  endif()
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                              -Wno-sign-conversion)

@@ -14,6 +14,8 @@
 
 namespace numbrel {
 
+class HostFunctionTable;
+
 /// Expands every scientific literal, mantissa "e" exponent, into mantissa "*(10^" exponent ")",
 /// after trimming the spaces around s and lower-casing it. A malformed literal raises
 /// InvalidArgument (5) and stops the expansion there; literals to its left stay expanded.
@@ -24,8 +26,10 @@ void ExpandScientificNotation(std::u16string& s, ErrorSink& errors);
 /// constants true, false, pi and e replaced, every blank removed, and "0" put before a sign that
 /// begins the text or follows "(". Checks names, numbers and parentheses; the first such error
 /// is raised through errors and ends the rewriting with the empty text. An error of the
-/// scientific step does not end it. The fast front end (FrontEnd.h) reads plain lines into the
-/// tokens of this text without writing it.
-std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors);
+/// scientific step does not end it. The names of hosts (when given) are function names as the
+/// built-in ones are. The fast front end (FrontEnd.h) reads plain lines into the tokens of this
+/// text without writing it.
+std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors,
+                                 const HostFunctionTable* hosts = nullptr);
 
 }  // namespace numbrel

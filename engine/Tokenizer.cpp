@@ -1,7 +1,17 @@
 #include "engine/Tokenizer.h"
 
+#include "engine/HostFunctions.h"
+
 namespace numbrel {
 namespace {
+
+// The character (one or a surrogate pair) that a token of type Unrecognized stops at, or
+// nothing when the token does not tell.
+std::u16string_view UnrecognizedText(const Token& token) {
+  if (token.Text == nullptr) return {};
+  const bool pair = token.Text[0] >= 0xD800 && token.Text[0] <= 0xDBFF && token.Text[1] >= 0xDC00 && token.Text[1] <= 0xDFFF;
+  return {token.Text, pair ? std::size_t{2} : std::size_t{1}};
+}
 
 // How many tokens of a text are cut at a time, and the room of a window: those, and the token
 // that ends them.
@@ -20,7 +30,9 @@ const Token* Tokenizer::Arrive(const Token* current, std::size_t& variableIndex)
     if (current->Type != TokenType::None) return current;
     switch (current->Stop) {
       case TokenStop::End: return current;
-      case TokenStop::Unrecognized: errors_.RaiseEvalError(EvalErrorCode::UnrecognizedCharacter); return current;
+      case TokenStop::Unrecognized:
+        errors_.RaiseEvalErrorAt(EvalErrorCode::UnrecognizedCharacter, UnrecognizedText(*current));
+        return current;
       case TokenStop::Refill:
         current = source_->NextTokens();
         continue;
@@ -68,11 +80,16 @@ const Token* CanonicalTextReader::NextTokens() {
       } else if (const auto function = LookupFunction(word)) {
         token.Type = TokenType::Function;
         token.Function = *function;
+      } else if (const auto host = hosts_ != nullptr ? hosts_->Find(word) : std::nullopt) {
+        token.Type = TokenType::Function;
+        token.Function = *host;
       } else {
         token.Type = TokenType::Variable;
       }
     } else {
       token.Stop = TokenStop::Unrecognized;
+      token.Text = text + start;  // the character, for the error's detail; the token stays empty
+      token.Length = 0;
       run_.Close(next);
       return first;
     }

@@ -15,6 +15,8 @@
 
 namespace numbrel {
 
+class HostFunctionTable;
+
 /// What a token of type None stands for.
 enum class TokenStop : std::uint8_t {
   End,           ///< the text is used up
@@ -80,6 +82,10 @@ class TokenSource {
 /// they are read, so that the room taken does not grow with the text.
 class CanonicalTextReader final : public TokenSource {
  public:
+  /// Makes the reader read the names of hosts (which outlives it) as function names; null:
+  /// only the built-in names.
+  void SetHostFunctions(const HostFunctionTable* hosts) { hosts_ = hosts; }
+
   /// Starts reading text, taking its characters; text receives the room of the text read
   /// before.
   void Start(std::u16string& text);
@@ -88,6 +94,7 @@ class CanonicalTextReader final : public TokenSource {
 
  private:
   TokenRun run_;
+  const HostFunctionTable* hosts_ = nullptr;
   // The text, the reading position and its end, the trailing spaces left out.
   std::u16string text_;
   std::size_t position_ = 0;
