@@ -181,7 +181,6 @@ void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
     source = &impl.Canonical;
   }
   impl.Tokens.Start(*source);
-  impl.Tokens.NextToken();
   if (impl.Tokens.CurrentTokenType() == TokenType::None) {
     RaiseEvalError(EvalErrorCode::Empty);
     numericalResult_ = 0;

@@ -262,7 +262,8 @@ struct ReaderState {
 };
 
 // Reads a line in one pass, item by item, with one short reader for each kind of item; each
-// returns why it declines the line, or None. The text ends in a NUL (std::u16string keeps one
+// returns why it declines the line, or None. The readers are inlined into the loop, so that a
+// reason goes straight to the end of the reading and None costs no test. The text ends in a NUL (std::u16string keeps one
 // behind its characters), which no inner loop reads past: it is no digit, letter or space.
 // Windowed, the reading stops before the first item once the output has reached until,
 // unless the item could join the last token.
@@ -301,7 +302,7 @@ class PlainReader {
   }
 
  private:
-  PlainDecline Finish(ReaderState& state) {
+  [[gnu::always_inline]] PlainDecline Finish(ReaderState& state) {
     if (balance_ != 0) return PlainDecline::Unbalanced;
     if (lastNonSpace_ == 0) return PlainDecline::Empty;
     output_.Finish();
@@ -310,12 +311,12 @@ class PlainReader {
   }
 
   // Skips the spaces after a word at q; returns false unless a delimiter or the end follows.
-  bool EndsItem(const char16_t*& q) const {
+  [[gnu::always_inline]] bool EndsItem(const char16_t*& q) const {
     while (*q == u' ') ++q;
     return KindOf(*q) == Kind::Delimiter || q == end_;
   }
 
-  PlainDecline ReadDelimiter(char16_t c) {
+  [[gnu::always_inline]] PlainDecline ReadDelimiter(char16_t c) {
     if (c == u'(') {
       if (lastNonSpace_ == u')') return PlainDecline::JuxtaposedGroups;
       ++balance_;
@@ -346,7 +347,7 @@ class PlainReader {
   }
 
   // mantissa "e" [sign] digits becomes mantissa "*(10^" [sign] digits ")".
-  PlainDecline ReadScientific(const char16_t* begin, const DecimalRun& mantissa) {
+  [[gnu::always_inline]] PlainDecline ReadScientific(const char16_t* begin, const DecimalRun& mantissa) {
     const char16_t* const exponentBegin = p_ + 1;
     const ExponentRun exponent = ScanExponent(exponentBegin, end_);
     if (exponent.Digits == 0 || exponentBegin[exponent.Length] == u'.') return PlainDecline::Literal;
@@ -402,7 +403,7 @@ class PlainReader {
   }
 
   // The tests of a name that the rewriting makes too, then the name kept or replaced.
-  PlainDecline KeepName(std::u16string_view t, std::uint64_t key, bool hasDigit, const char16_t* next) {
+  [[gnu::always_inline]] PlainDecline KeepName(std::u16string_view t, std::uint64_t key, bool hasDigit, const char16_t* next) {
     if (IsReservedName(t)) return PlainDecline::ReservedName;
     const char16_t following = *next;  // NUL at the end
     // "==" after a constant is left to the rewriting as well.

@@ -200,7 +200,13 @@ inline constexpr std::u16string_view EText = u"2.71828182845905";
 inline constexpr double Pi = 314159265358979.0 / 100000000000000.0;
 
 /// Returns true for "inf" and "eps", the reserved constants that no line may hold.
-constexpr bool IsReservedName(std::u16string_view name) { return name == u"inf" || name == u"eps"; }
+/// The characters are compared one by one: a comparison of texts is a call that most names
+/// of three letters ("sin", "abs") would pay.
+constexpr bool IsReservedName(std::u16string_view name) {
+  if (name.size() != 3) return false;
+  return (name[0] == u'i' && name[1] == u'n' && name[2] == u'f') ||
+         (name[0] == u'e' && name[1] == u'p' && name[2] == u's');
+}
 
 /// Returns true when name is one of the six constants "true", "false", "e", "pi", "inf", "eps".
 constexpr bool IsConstantName(std::u16string_view name) {

@@ -343,7 +343,7 @@ struct ShortDecimal {
 
 // Finds the short decimal that magnitude (finite, positive) is, if it is one.
 // The integer conversions truncate in one instruction, where floor and nearbyint are calls.
-bool TryShortDecimal(double magnitude, ShortDecimal& d) {
+[[gnu::always_inline]] inline bool TryShortDecimal(double magnitude, ShortDecimal& d) {
   if (!(magnitude < 1e15)) return false;
   if (const auto whole = static_cast<std::int64_t>(magnitude); static_cast<double>(whole) == magnitude) {
     d = {static_cast<std::uint64_t>(whole), 0};

@@ -21,7 +21,6 @@ constexpr std::size_t WindowRoom = WindowTokens + 1;
 }  // namespace
 
 const Token* Tokenizer::Arrive(const Token* current, std::size_t& variableIndex) {
-  if (current == &start_) current = source_->NextTokens();
   for (;;) {
     if (current->Type == TokenType::Variable) {
       variableIndex = variables_.FindOrAdd(current->View());

@@ -135,11 +135,16 @@ class Tokenizer : public TokenPosition {
   Tokenizer(const Tokenizer&) = delete;  // the current token may be the instance's own
   Tokenizer& operator=(const Tokenizer&) = delete;
 
-  /// Starts reading the tokens that source cuts; no token is current yet. source must stay
-  /// alive while they are read.
+  /// Starts reading the tokens that source cuts and reads the first of them: it is current, as
+  /// after a NextToken. source must stay alive while they are read.
   void Start(TokenSource& source) {
     source_ = &source;
-    current_ = &start_;
+    current_ = source.NextTokens();
+    if (current_->Type == TokenType::Variable) {
+      variableIndex_ = variables_.FindOrAdd(current_->View());
+    } else if (current_->Type == TokenType::None) {
+      current_ = Arrive(current_, variableIndex_);
+    }
   }
 
   /// Replaces the current token by the next one. At the end of the text the token is empty
@@ -170,7 +175,7 @@ class Tokenizer : public TokenPosition {
 
   VariableTable& variables_;
   ErrorSink& errors_;
-  // Before the first NextToken: a token of type None that is none of the tokens.
+  // Before the first Start: a token of type None that is none of the tokens.
   Token start_;
   TokenSource* source_ = nullptr;
 };

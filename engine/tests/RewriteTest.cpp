@@ -249,11 +249,11 @@ std::string Describe(const Token& token) {
          " " + (token.HasShortValue ? std::to_string(token.ShortValue) : "-") + "\n";
 }
 
-// Every token that tokens hands out from where it stands, as describe tells it.
+// Every token that tokens hands out from the current one on, as describe tells it.
 template <typename Describer>
 std::string ReadAll(Tokenizer& tokens, Describer describe) {
   std::string read;
-  for (tokens.NextToken(); tokens.CurrentTokenType() != TokenType::None; tokens.NextToken()) {
+  for (; tokens.CurrentTokenType() != TokenType::None; tokens.NextToken()) {
     read += describe(tokens.Current());
   }
   return read;

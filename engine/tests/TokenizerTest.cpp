@@ -27,13 +27,11 @@ struct Token {
 
 class TokenizerTest : public ::testing::Test {
  protected:
-  // Reads tokens until none is left, or at most limit tokens.
+  // Reads tokens until none is left, or at most limit tokens; starting reads the first.
   std::vector<Token> ReadAll(std::u16string text, int limit = 16) {
     Load(text);
     std::vector<Token> read;
-    for (int i = 0; i < limit; ++i) {
-      tokens.NextToken();
-      if (tokens.CurrentTokenType() == TokenType::None) break;
+    for (int i = 0; i < limit && tokens.CurrentTokenType() != TokenType::None; ++i, tokens.NextToken()) {
       read.push_back({std::u16string(tokens.CurrentToken()), tokens.CurrentTokenType()});
     }
     return read;
@@ -115,7 +113,7 @@ TEST(VariableTableTest, FindsEveryNameAtItsPlaceUntilCleared) {
 TEST_F(TokenizerTest, RefusesAnUnrecognizedCharacterWithoutConsumingIt) {
   Load(u"$5");
   for (int i = 0; i < 2; ++i) {
-    tokens.NextToken();
+    if (i > 0) tokens.NextToken();
     EXPECT_EQ(tokens.CurrentTokenType(), TokenType::None);
     EXPECT_EQ(tokens.CurrentToken(), u"");
   }
@@ -151,9 +149,12 @@ TEST(TokenizerWindowTest, ReadsWhatTheLiteralTokenizerReads) {
       reader.Start(copy);
       tokens.Start(reader);
       expected.Load(text);
+      expected.NextToken();  // as the start reads the first token
       for (std::size_t read = 0; read < 2 * count + 4; ++read) {
-        tokens.NextToken();
-        expected.NextToken();
+        if (read > 0) {
+          tokens.NextToken();
+          expected.NextToken();
+        }
         ASSERT_EQ(ToUtf8(tokens.CurrentToken()), ToUtf8(expected.CurrentToken())) << "token " << read;
         ASSERT_EQ(tokens.CurrentTokenType(), expected.CurrentTokenType());
         ASSERT_EQ(tokens.CurrentDelimiter(), expected.CurrentDelimiter());
