@@ -14,6 +14,9 @@ void StreamPresenter::ShowMessage(std::u16string_view caption, std::u16string_vi
   std::string shown;
   if (placeNumber_ != nullptr) shown = placePrefix_ + std::to_string(*placeNumber_) + ": ";
   shown += ToDisplayText(caption) + "\n" + ToDisplayText(text) + "\n";
+  if (engine_ != nullptr && !engine_->ErrorDetail().empty()) {
+    shown += ToDisplayText(std::u16string(ErrorDetailLabel(engine_->Messages())) + engine_->ErrorDetail()) + "\n";
+  }
   WriteText(stream_, shown);
   std::fflush(stream_);
 }

@@ -2,6 +2,7 @@
 // JSON protocol over one engine.
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -51,7 +52,10 @@ int RunMain(int argc, char** argv) {
   numbrel::cli::PrepareStandardStreams();
   const std::vector<std::string> arguments = numbrel::cli::CommandLineArguments(argc, argv);
   const std::vector<std::string_view> args(arguments.begin(), arguments.end());
-  const numbrel::cli::ParsedCommandLine parsed = numbrel::cli::ParseCommandLine(args);
+  numbrel::cli::ParsedCommandLine parsed = numbrel::cli::ParseCommandLine(args);
+  if (parsed.Error.empty()) {
+    parsed.Error = numbrel::cli::ApplyMessagesVariable(parsed.Values, std::getenv("NUMBREL_MESSAGES"));
+  }
   // The encoder, when the results are converted, outlives the results that use it.
   std::optional<numbrel::cli::Encoder> encoder;
   // A terminal sees each line at once; a file or pipe gets the results in large blocks.
@@ -72,6 +76,7 @@ int RunMain(int argc, char** argv) {
   if (!options.Encoding.empty()) results.SetEncoder(&encoder.emplace(options.Encoding));
   numbrel::cli::StreamPresenter presenter(stderr, &results);
   numbrel::EngineState engine(&numbrel::StandardFunctions(), &presenter);
+  presenter.SetEngine(&engine);
   numbrel::cli::ApplySettings(options, engine);
   const numbrel::cli::Streams placed{results, stderr, &presenter};
   return static_cast<int>(Run(engine, options, placed));

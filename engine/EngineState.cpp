@@ -75,6 +75,9 @@ struct EngineState::Impl final : ErrorSink {
   // The code of the first error of the evaluation, while ErrorCaptured is true.
   std::int16_t FirstError = 0;
   std::u16string Detail;  // the first error's detail, while ErrorCaptured is true
+  // The message box of the first error is being shown: the first error's code and detail are
+  // already those of this evaluation.
+  bool ShowingFirst = false;
   MessageLanguage Language = MessageLanguage::Chinese;
 
   void BuildVarsList() {
@@ -107,7 +110,14 @@ void EngineState::RaiseEvalError(EvalErrorCode code, std::u16string_view detail)
       text += ErrorMessageLabel(language);
       text += EvalErrorMessage(code, language);
       const CallbackScope callback(impl_->Hosts);
-      presenter_->ShowMessage(errorWindowCaption_, text);
+      impl_->ShowingFirst = true;
+      try {
+        presenter_->ShowMessage(errorWindowCaption_, text);
+      } catch (...) {
+        impl_->ShowingFirst = false;
+        throw;
+      }
+      impl_->ShowingFirst = false;
     }
     errorCaptured_ = true;
   }
@@ -276,10 +286,12 @@ VariableView EngineState::VariableAt(std::size_t index) const {
 
 const std::u16string& EngineState::ErrorDetail() const {
   static const std::u16string none;
-  return errorCaptured_ ? impl_->Detail : none;
+  return errorCaptured_ || impl_->ShowingFirst ? impl_->Detail : none;
 }
 
-std::int16_t EngineState::FirstErrorCode() const { return errorCaptured_ ? impl_->FirstError : std::int16_t{-1}; }
+std::int16_t EngineState::FirstErrorCode() const {
+  return errorCaptured_ || impl_->ShowingFirst ? impl_->FirstError : std::int16_t{-1};
+}
 
 namespace {
 

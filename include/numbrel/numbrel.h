@@ -242,6 +242,8 @@ class EngineState final {
   /// function whose argument failed (by its own name: "sqr" for sqrt), the operator that
   /// failed ("/", "^"), the literal out of range. Empty when no error was raised or the engine
   /// does not know it (a blank line, a line with nothing to evaluate, nesting too deep).
+  /// FirstErrorCode and ErrorDetail already tell the first error inside the presenter's
+  /// ShowMessage, so that a presenter can show the detail after the message.
   NUMBREL_API const std::u16string& ErrorDetail() const;
 
   bool ErrorShowEnabled() const { return errorShowEnabled_; }
