@@ -7,10 +7,7 @@
 #include "cli/Text.h"
 #include "common/Unicode.h"
 #include "engine/SettingTable.h"
-
-#ifndef NUMBREL_VERSION
-#error "NUMBREL_VERSION must name the product version"
-#endif
+#include "numbrel/version.h"
 
 namespace numbrel::cli {
 namespace {
@@ -236,6 +233,6 @@ std::vector<OptionSpelling> AcceptedOptions() {
 
 std::string HelpText() { return std::string(manual::HelpText()); }
 
-std::string VersionText() { return "numbrel " NUMBREL_VERSION "\n"; }
+std::string VersionText() { return "numbrel " NUMBREL_VERSION_STRING "\n"; }
 
 }  // namespace numbrel::cli

@@ -10,6 +10,7 @@
 #include "common/AsciiText.h"
 #include "engine/Conversions.h"
 #include "engine/FrontEnd.h"
+#include "engine/HostFunctions.h"
 #include "engine/Lexical.h"
 
 namespace numbrel {
@@ -102,10 +103,12 @@ ItemShape ShapeOf(std::u16string_view t) {
 
 // Tests an item that begins with a letter or "_": constants, function names, variables.
 ItemOutcome TestNameItem(std::u16string_view s, std::size_t begin, std::size_t end,
-                         std::u16string_view t) {
+                         std::u16string_view t, const HostFunctionTable* hosts) {
   if (t == u"inf" || t == u"eps") return Refuse(EvalErrorCode::ConstantAssignment);
   if (IsConstantName(t) && IsAssignedTo(s, end)) return Refuse(EvalErrorCode::ConstantAssignment);
-  if (IsGluedToGroup(s, begin, end) && !IsFunctionName(t)) return Refuse(EvalErrorCode::Syntax);
+  if (IsGluedToGroup(s, begin, end) && !IsFunctionName(t) && !(hosts != nullptr && hosts->Find(t))) {
+    return Refuse(EvalErrorCode::Syntax);
+  }
   const ItemShape shape = ShapeOf(t);
   if (shape.HasSpace) return Refuse(EvalErrorCode::BadName);
   if (shape.HasPoint || !shape.AllNameCharacters || !shape.HasLetter) {
@@ -130,11 +133,12 @@ ItemOutcome TestOtherItem(std::u16string_view s, std::size_t begin, std::size_t 
 }
 
 // Tests the item [begin, end) of s in their fixed order; the first failing test decides.
-ItemOutcome TestItem(std::u16string_view s, std::size_t begin, std::size_t end) {
+ItemOutcome TestItem(std::u16string_view s, std::size_t begin, std::size_t end,
+                     const HostFunctionTable* hosts) {
   const std::u16string_view t = TrimSpaces(s.substr(begin, end - begin));
   // Spaces between two delimiters, as in "1 + (2)", are skipped before the glued-group test.
   if (t.empty()) return {};
-  return IsNameStart(t.front()) ? TestNameItem(s, begin, end, t) : TestOtherItem(s, begin, end, t);
+  return IsNameStart(t.front()) ? TestNameItem(s, begin, end, t, hosts) : TestOtherItem(s, begin, end, t);
 }
 
 // Items, tested in one pass. Two items always have a delimiter between them and a replacement
@@ -143,7 +147,7 @@ ItemOutcome TestItem(std::u16string_view s, std::size_t begin, std::size_t end) 
 // between delimiters, and the others are numbers or function names with the neighbours of the
 // item they replace. Testing again from the start after each replacement changes nothing.
 // The text is copied only when an item is replaced.
-bool RewriteItems(std::u16string& s, ErrorSink& errors) {
+bool RewriteItems(std::u16string& s, ErrorSink& errors, const HostFunctionTable* hosts) {
   std::u16string out;
   std::size_t copied = 0;  // s before this position is in out, when out is in use
   std::size_t begin = 0;
@@ -155,7 +159,7 @@ bool RewriteItems(std::u16string& s, ErrorSink& errors) {
     }
     std::size_t end = begin + 1;
     while (end < size && !IsTokenEnd(s[end])) ++end;
-    const ItemOutcome outcome = TestItem(s, begin, end);
+    const ItemOutcome outcome = TestItem(s, begin, end, hosts);
     if (outcome.Error) {
       errors.RaiseEvalError(*outcome.Error);
       return false;
@@ -230,14 +234,15 @@ void RewriteExpression(std::u16string_view text, ErrorSink& errors, std::u16stri
   out = RewriteExpressionInFull(text, errors);
 }
 
-std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors) {
+std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors,
+                                       const HostFunctionTable* hosts) {
   std::u16string s(text);
   // The scientific step lower-cases the whole text before it scans it. Its error does not end
   // the rewriting.
   ExpandScientificNotation(s, errors);
   ReplaceWordOperators(s);
   if (HasJuxtaposedGroups(s)) return Fail(errors, EvalErrorCode::Syntax);
-  if (!RewriteItems(s, errors)) return {};
+  if (!RewriteItems(s, errors, hosts)) return {};
   std::u16string out;
   if (!FinishText(s, out)) return Fail(errors, EvalErrorCode::Parenthesis);
   return out;

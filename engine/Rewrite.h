@@ -1,12 +1,20 @@
 #pragma once
 // Rewriting of an expression line into the canonical text the tokenizer reads.
 
+// The reference evaluation of the tests reads the language with tables of its own; it must not
+// reach this header, even through another.
+#ifdef NUMBREL_READS_ITS_OWN_LANGUAGE
+#error "the reference evaluation includes the engine's reading of the language"
+#endif
+
 #include <string>
 #include <string_view>
 
 #include "engine/EvalError.h"
 
 namespace numbrel {
+
+class HostFunctionTable;
 
 /// Expands every scientific literal, mantissa "e" exponent, into mantissa "*(10^" exponent ")",
 /// after trimming the spaces around s and lower-casing it. A malformed literal raises
@@ -25,7 +33,9 @@ std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors);
 void RewriteExpression(std::u16string_view text, ErrorSink& errors, std::u16string& out);
 
 /// The rewriting step by step, as RewriteExpression but without the one fast front end for
-/// plain lines; the two give the same texts and errors.
-std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors);
+/// plain lines; the two give the same texts and errors. The names of hosts (when given) are
+/// function names as the built-in ones are.
+std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors,
+                                       const HostFunctionTable* hosts = nullptr);
 
 }  // namespace numbrel

@@ -1,5 +1,7 @@
 #include "engine/Tokenizer.h"
 
+#include "engine/HostFunctions.h"
+
 namespace numbrel {
 namespace {
 
@@ -91,6 +93,9 @@ void Tokenizer::CutWindow() {
       } else if (const auto function = LookupFunction(word)) {
         token.Type = TokenType::Function;
         token.Function = *function;
+      } else if (const auto host = hosts_ != nullptr ? hosts_->Find(word) : std::nullopt) {
+        token.Type = TokenType::Function;
+        token.Function = *host;
       } else {
         token.Type = TokenType::Variable;
       }

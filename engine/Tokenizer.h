@@ -15,6 +15,8 @@
 
 namespace numbrel {
 
+class HostFunctionTable;
+
 /// What a token of type None stands for.
 enum class TokenStop : std::uint8_t {
   End,           ///< the text is used up
@@ -97,6 +99,10 @@ class Tokenizer : public TokenPosition {
   Tokenizer(const Tokenizer&) = delete;  // the current token may be the instance's own
   Tokenizer& operator=(const Tokenizer&) = delete;
 
+  /// Makes the tokenizer read the names of hosts (which outlives it) as function names when it
+  /// cuts a text itself; null: only the built-in names.
+  void SetHostFunctions(const HostFunctionTable* hosts) { hosts_ = hosts; }
+
   /// The room that a reader of a whole line cuts its tokens into before StartCutTokens.
   TokenList& CutRoom() { return cut_; }
   /// Starts reading the tokens in CutRoom (in order, the last of type None) and reads the
@@ -162,6 +168,7 @@ class Tokenizer : public TokenPosition {
   std::size_t end_ = 0;
   // What cuts the windows instead of the text, when there is one.
   TokenSource* source_ = nullptr;
+  const HostFunctionTable* hosts_ = nullptr;
   std::vector<Token> window_;
   std::size_t windowCount_ = 0;  // the tokens in window_, the one that ends them included
 };

@@ -44,4 +44,8 @@ constexpr StandardDispatcher Standard{};
 
 const FunctionDispatcher& StandardFunctions() { return Standard; }
 
+// Defined here, beside the functions it gives every default engine, so that the engine's own
+// objects need no function library.
+EngineState::EngineState() : EngineState(&Standard, nullptr) {}
+
 }  // namespace numbrel
