@@ -616,6 +616,56 @@ static int RunAtl(void) {
 
 /* ---- the message box: shown once for the first error, owned by the container's window ---- */
 
+/* Prints text with every code unit outside printable ASCII as \uXXXX. */
+static void PrintEscaped(const char* label, const wchar_t* text) {
+  printf("%s ", label);
+  for (; *text != 0; ++text) {
+    if (*text >= 0x20 && *text < 0x7F && *text != '\\') {
+      putchar((char)*text);
+    } else {
+      printf("\\u%04X", (unsigned)*text);
+    }
+  }
+  putchar('\n');
+}
+
+typedef struct BoxWatch {
+  DWORD Thread;
+  HWND Owner;
+  volatile LONG Stop;
+  int Boxes;
+  HWND Seen;
+  wchar_t Caption[128];
+  wchar_t Text[256];
+  HWND BoxOwner;
+  DWORD Style;
+} BoxWatch;
+
+static BOOL CALLBACK FindBox(HWND window, LPARAM context) {
+  BoxWatch* watch = (BoxWatch*)context;
+  wchar_t kind[16];
+  if (GetClassNameW(window, kind, 16) && wcscmp(kind, L"#32770") == 0 && IsWindowVisible(window) &&
+      window != watch->Seen) {
+    watch->Seen = window;
+    ++watch->Boxes;
+    GetWindowTextW(window, watch->Caption, 128);
+    GetDlgItemTextW(window, 0xFFFF, watch->Text, 256);
+    watch->BoxOwner = GetWindow(window, GW_OWNER);
+    watch->Style = (DWORD)GetWindowLongW(window, GWL_STYLE);
+  }
+  return TRUE;
+}
+
+/* Counts the message boxes that the evaluating thread shows and reads the first one. */
+static DWORD WINAPI WatchBoxes(void* context) {
+  BoxWatch* watch = (BoxWatch*)context;
+  while (!watch->Stop) {
+    EnumThreadWindows(watch->Thread, FindBox, (LPARAM)watch);
+    Sleep(50);
+  }
+  return 0;
+}
+
 static int RunMessageBox(void) {
   HMODULE atl = LoadAtl();
   AxWinInit init = atl ? (AxWinInit)(void*)GetProcAddress(atl, "AtlAxWinInit") : NULL;
@@ -625,18 +675,35 @@ static int RunMessageBox(void) {
   IDispatch* d = NULL;
   BSTR changed = NULL, result;
   HRESULT status;
+  BoxWatch watch;
+  HANDLE watcher;
   if (init == NULL || getControl == NULL || !init()) return 1;
-  window = CreateWindowExW(0, L"AtlAxWin", L"Numbrelkit.Numbrel", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 400,
+  window = CreateWindowExW(0, L"AtlAxWin", L"Numbrelkit.Numbrel", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 600, 360,
                            NULL, NULL, GetModuleHandleW(NULL), NULL);
   if (window == NULL || FAILED(getControl(window, &unknown))) return 1;
   IUnknown_QueryInterface(unknown, &IID_IDispatch, (void**)&d);
   if (d == NULL) return 1;
   PutText(d, 0x68030000, L"Numbrel \x6D4B\x8BD5");
+  memset(&watch, 0, sizeof watch);
+  watch.Thread = GetCurrentThreadId();
+  watch.Owner = window;
+  watcher = CreateThread(NULL, 0, WatchBoxes, &watch, 0, NULL);
   printf("evaluating\n");
-  fflush(stdout);
   result = EvaluateByReference(d, L"1/0+3=4", &changed, &status);
+  watch.Stop = 1;
+  WaitForSingleObject(watcher, 5000);
+  CloseHandle(watcher);
   printf("returned %ls, ErrorNumber %ld\n", result != NULL ? result : L"(null)", (long)GetLong(d, 0x68030001));
-  fflush(stdout);
+  printf("boxes %d\n", watch.Boxes);
+  PrintEscaped("caption", watch.Caption);
+  PrintEscaped("text", watch.Text);
+  printf("owned by the container's window: %s\n", watch.BoxOwner == window ? "yes" : "no");
+  /* a second evaluation without an error shows nothing */
+  SysFreeString(result);
+  SysFreeString(changed);
+  watch.Boxes = 0;
+  result = EvaluateByReference(d, L"2+2", &changed, &status);
+  printf("then %ls\n", result != NULL ? result : L"(null)");
   SysFreeString(result);
   SysFreeString(changed);
   IDispatch_Release(d);
