@@ -4,7 +4,7 @@
  * failures, a real container (the ATL host window), the error message box and the state after
  * unregistration. Every check prints one line; the last line says whether all of them held.
  *
- * Usage: numbrel-ocx-client sta | mta | atl | messagebox | about | unregistered */
+ * Usage: numbrel-ocx-client sta | mta | atl | messagebox | about | unregistered | module PATH */
 
 #define COBJMACROS
 #define CINTERFACE
@@ -533,9 +533,58 @@ extent:
   }
 }
 
+static void CheckLibrary(void) {
+  ITypeLib* library = NULL;
+  TLIBATTR* attributes = NULL;
+  ITypeInfo* type = NULL;
+  TYPEATTR* typeAttributes = NULL;
+  HRESULT status = LoadRegTypeLib(&LIBID_Numbrelkit, 1, 1, 0x0409, &library);
+  CheckStatus(status, S_OK, "the registered type library Numbrelkit 1.1, locale 1033, loads");
+  if (library == NULL) return;
+  if (SUCCEEDED(ITypeLib_GetLibAttr(library, &attributes))) {
+    Check(attributes->wMajorVerNum == 1 && attributes->wMinorVerNum == 1 && attributes->lcid == 0x0409 &&
+              (attributes->wLibFlags & LIBFLAG_FCONTROL) != 0,
+          "the library is version 1.1, locale 1033, a library of controls");
+    ITypeLib_ReleaseTLibAttr(library, attributes);
+  }
+  if (SUCCEEDED(ITypeLib_GetTypeInfoOfGuid(library, &IID__Numbrel, &type)) &&
+      SUCCEEDED(ITypeInfo_GetTypeAttr(type, &typeAttributes))) {
+    Check((typeAttributes->wTypeFlags & (TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE)) ==
+              (TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE),
+          "_Numbrel is hidden, dual, not extensible");
+    ITypeInfo_ReleaseTypeAttr(type, typeAttributes);
+    {
+      /* The vtable half of the dual interface. */
+      HREFTYPE half = 0;
+      ITypeInfo* vtable = NULL;
+      if (SUCCEEDED(ITypeInfo_GetRefTypeOfImplType(type, (UINT)-1, &half)) &&
+          SUCCEEDED(ITypeInfo_GetRefTypeInfo(type, half, &vtable)) &&
+          SUCCEEDED(ITypeInfo_GetTypeAttr(vtable, &typeAttributes))) {
+        Check(typeAttributes->typekind == TKIND_INTERFACE && typeAttributes->cFuncs == 14 &&
+                  (typeAttributes->wTypeFlags & TYPEFLAG_FOLEAUTOMATION) != 0,
+              "its vtable half has the fourteen members and is OLE Automation compatible");
+        ITypeInfo_ReleaseTypeAttr(vtable, typeAttributes);
+      }
+      if (vtable != NULL) ITypeInfo_Release(vtable);
+    }
+  }
+  if (type != NULL) ITypeInfo_Release(type);
+  type = NULL;
+  if (SUCCEEDED(ITypeLib_GetTypeInfoOfGuid(library, &DIID___Numbrel, &type)) &&
+      SUCCEEDED(ITypeInfo_GetTypeAttr(type, &typeAttributes))) {
+    Check(typeAttributes->typekind == TKIND_DISPATCH && typeAttributes->cFuncs == 0 &&
+              (typeAttributes->wTypeFlags & TYPEFLAG_FHIDDEN) != 0,
+          "__Numbrel is a hidden dispatch interface without members");
+    ITypeInfo_ReleaseTypeAttr(type, typeAttributes);
+  }
+  if (type != NULL) ITypeInfo_Release(type);
+  ITypeLib_Release(library);
+}
+
 static int RunChecks(const char* apartment) {
   IDispatch* d = Create();
   if (d == NULL) return 1;
+  CheckLibrary();
   CheckNames(d);
   CheckDispatch(d);
   CheckVtable(d);
@@ -722,6 +771,45 @@ static int RunAbout(void) {
   return status == S_OK ? 0 : 1;
 }
 
+/* The module's entry points directly: the class object and the counts of DllCanUnloadNow. */
+typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
+typedef HRESULT(STDAPICALLTYPE* CanUnloadFn)(void);
+
+static int RunModule(const char* path) {
+  HMODULE module = LoadLibraryA(path);
+  GetClassObjectFn getClassObject = module ? (GetClassObjectFn)(void*)GetProcAddress(module, "DllGetClassObject") : NULL;
+  CanUnloadFn canUnload = module ? (CanUnloadFn)(void*)GetProcAddress(module, "DllCanUnloadNow") : NULL;
+  IClassFactory* factory = NULL;
+  IUnknown* object = NULL;
+  IUnknown* other = NULL;
+  Check(getClassObject != NULL && canUnload != NULL && GetProcAddress(module, "DllRegisterServer") != NULL &&
+            GetProcAddress(module, "DllUnregisterServer") != NULL,
+        "Numbrel.ocx exports the four entry points");
+  if (getClassObject == NULL || canUnload == NULL) return 1;
+  CheckStatus(canUnload(), S_OK, "nothing handed out: DllCanUnloadNow S_OK");
+  CheckStatus(getClassObject(&IID_IDispatch, &IID_IClassFactory, (void**)&other), CLASS_E_CLASSNOTAVAILABLE,
+              "DllGetClassObject of another class");
+  CheckStatus(getClassObject(&CLSID_Numbrel, &IID_IClassFactory, (void**)&factory), S_OK, "DllGetClassObject");
+  if (factory == NULL) return 1;
+  CheckStatus(canUnload(), S_FALSE, "a class object held: S_FALSE");
+  CheckStatus(IClassFactory_CreateInstance(factory, (IUnknown*)factory, &IID_IUnknown, (void**)&other),
+              CLASS_E_NOAGGREGATION, "CreateInstance with an outer object");
+  CheckStatus(IClassFactory_CreateInstance(factory, NULL, &IID_IClassFactory, (void**)&other), E_NOINTERFACE,
+              "CreateInstance of an interface the control lacks");
+  CheckStatus(IClassFactory_CreateInstance(factory, NULL, &IID_IUnknown, (void**)&object), S_OK, "CreateInstance");
+  CheckStatus(IClassFactory_LockServer(factory, TRUE), S_OK, "LockServer(TRUE)");
+  IClassFactory_Release(factory);
+  CheckStatus(canUnload(), S_FALSE, "an instance and a lock: S_FALSE");
+  if (object != NULL) IUnknown_Release(object);
+  CheckStatus(canUnload(), S_FALSE, "a lock alone: S_FALSE");
+  getClassObject(&CLSID_Numbrel, &IID_IClassFactory, (void**)&factory);
+  IClassFactory_LockServer(factory, FALSE);
+  IClassFactory_Release(factory);
+  CheckStatus(canUnload(), S_OK, "all given back: S_OK");
+  printf("module: %s\n", failures == 0 ? "all checks passed" : "checks FAILED");
+  return failures == 0 ? 0 : 1;
+}
+
 static int RunUnregistered(void) {
   IDispatch* d = NULL;
   CLSID clsid;
@@ -750,6 +838,8 @@ int main(int argc, char** argv) {
     code = RunMessageBox();
   } else if (strcmp(mode, "about") == 0) {
     code = RunAbout();
+  } else if (strcmp(mode, "module") == 0 && argc > 2) {
+    code = RunModule(argv[2]);
   } else if (strcmp(mode, "unregistered") == 0) {
     code = RunUnregistered();
   } else {
