@@ -37,6 +37,7 @@ struct EngineState::Impl final : ErrorSink {
   }
 
   void RaiseEvalError(EvalErrorCode code) override { Owner.RaiseEvalError(code); }
+  void RaiseEvalErrorAt(EvalErrorCode code, std::u16string_view detail) override { Owner.RaiseEvalError(code, detail); }
 
   EngineState& Owner;
 
@@ -73,6 +74,10 @@ struct EngineState::Impl final : ErrorSink {
   }
   // The code of the first error of the evaluation, while ErrorCaptured is true.
   std::int16_t FirstError = 0;
+  std::u16string Detail;  // the first error's detail, while ErrorCaptured is true
+  // The message box of the first error is being shown: the first error's code and detail are
+  // already those of this evaluation.
+  bool ShowingFirst = false;
   MessageLanguage Language = MessageLanguage::Chinese;
 
   void BuildVarsList() {
@@ -92,10 +97,11 @@ EngineState::EngineState(const FunctionDispatcher* functions, MessagePresenter* 
 
 EngineState::~EngineState() = default;
 
-void EngineState::RaiseEvalError(EvalErrorCode code) {
+void EngineState::RaiseEvalError(EvalErrorCode code, std::u16string_view detail) {
   const auto number = static_cast<std::int16_t>(code);
   if (!errorCaptured_) {
     impl_->FirstError = number;
+    impl_->Detail.assign(detail);
     if (errorShowEnabled_ && presenter_ != nullptr) {
       const MessageLanguage language = impl_->Language;
       std::u16string text(ErrorNumberLabel(language));
@@ -104,7 +110,14 @@ void EngineState::RaiseEvalError(EvalErrorCode code) {
       text += ErrorMessageLabel(language);
       text += EvalErrorMessage(code, language);
       const CallbackScope callback(impl_->Hosts);
-      presenter_->ShowMessage(errorWindowCaption_, text);
+      impl_->ShowingFirst = true;
+      try {
+        presenter_->ShowMessage(errorWindowCaption_, text);
+      } catch (...) {
+        impl_->ShowingFirst = false;
+        throw;
+      }
+      impl_->ShowingFirst = false;
     }
     errorCaptured_ = true;
   }
@@ -271,7 +284,14 @@ VariableView EngineState::VariableAt(std::size_t index) const {
   return {record.Name, record.Value};
 }
 
-std::int16_t EngineState::FirstErrorCode() const { return errorCaptured_ ? impl_->FirstError : std::int16_t{-1}; }
+const std::u16string& EngineState::ErrorDetail() const {
+  static const std::u16string none;
+  return errorCaptured_ || impl_->ShowingFirst ? impl_->Detail : none;
+}
+
+std::int16_t EngineState::FirstErrorCode() const {
+  return errorCaptured_ || impl_->ShowingFirst ? impl_->FirstError : std::int16_t{-1};
+}
 
 namespace {
 

@@ -29,20 +29,21 @@ void HostFunctionDispatcher::ApplyFunction(FunctionId function, double& value, F
     if (builtIns_ != nullptr) {
       builtIns_->ApplyFunction(function, value, env);
     } else {
-      env.Errors.RaiseEvalError(EvalErrorCode::UndefinedIdentifier);
+      env.Errors.RaiseEvalErrorAt(EvalErrorCode::UndefinedIdentifier, FunctionNameOf(function));
     }
     return;
   }
   const HostFunctionEntry& entry = hosts_[function];
+  const std::u16string_view name = entry.Name;
   if (env.Arguments == nullptr) {
-    env.Errors.RaiseEvalError(EvalErrorCode::Unknown);
+    env.Errors.RaiseEvalErrorAt(EvalErrorCode::Unknown, name);
     return;
   }
   const ArgumentList& list = *env.Arguments;
   const std::size_t count = list.size();
   double result = value;
   if (!entry.Accepts(count)) {
-    env.Errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+    env.Errors.RaiseEvalErrorAt(EvalErrorCode::InvalidArgument, name);
   } else {
     // One argument is the value itself, as a one-argument function gets it; the items of a
     // longer list are read as the list functions read them.
@@ -53,8 +54,8 @@ void HostFunctionDispatcher::ApplyFunction(FunctionId function, double& value, F
       for (std::size_t i = 0; i < count; ++i) {
         const ArgumentItem& item = list[i];
         if (item.Status != ConversionStatus::Ok) {
-          env.Errors.RaiseEvalError(item.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow
-                                                                              : EvalErrorCode::Unknown);
+          env.Errors.RaiseEvalErrorAt(
+              item.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow : EvalErrorCode::Unknown, name);
           return;
         }
         items[i] = item.Value;
@@ -71,12 +72,12 @@ void HostFunctionDispatcher::ApplyFunction(FunctionId function, double& value, F
       answer.reset();  // any other exception is the function's failure
     }
     if (!answer) {
-      env.Errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+      env.Errors.RaiseEvalErrorAt(EvalErrorCode::InvalidArgument, name);
     } else if (std::isnan(*answer)) {
-      env.Errors.RaiseEvalError(EvalErrorCode::Unknown);
+      env.Errors.RaiseEvalErrorAt(EvalErrorCode::Unknown, name);
       return;
     } else if (std::isinf(*answer)) {
-      env.Errors.RaiseEvalError(EvalErrorCode::Overflow);
+      env.Errors.RaiseEvalErrorAt(EvalErrorCode::Overflow, name);
       return;
     } else {
       result = *answer;

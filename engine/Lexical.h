@@ -43,6 +43,12 @@ constexpr std::uint64_t AddToNameKey(std::uint64_t key, char16_t c) { return key
 /// LookupFunction(name) for a name of ASCII characters only whose key (AddToNameKey) is key.
 std::optional<FunctionId> LookupFunction(std::u16string_view name, std::uint64_t key);
 
+/// Returns the name of a built-in function, or nothing for another id.
+constexpr std::u16string_view FunctionNameOf(FunctionId function) {
+  const auto index = static_cast<std::size_t>(function);
+  return index < FunctionNames.size() ? FunctionNames[index] : std::u16string_view();
+}
+
 /// Returns true when name equals a function name or alias exactly.
 inline bool IsFunctionName(std::u16string_view name) { return LookupFunction(name).has_value(); }
 

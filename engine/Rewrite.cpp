@@ -161,7 +161,7 @@ bool RewriteItems(std::u16string& s, ErrorSink& errors, const HostFunctionTable*
     while (end < size && !IsTokenEnd(s[end])) ++end;
     const ItemOutcome outcome = TestItem(s, begin, end, hosts);
     if (outcome.Error) {
-      errors.RaiseEvalError(*outcome.Error);
+      errors.RaiseEvalErrorAt(*outcome.Error, TrimSpaces(std::u16string_view(s).substr(begin, end - begin)));
       return false;
     }
     if (!outcome.Replacement.empty()) {
@@ -216,9 +216,16 @@ bool FinishText(std::u16string_view s, std::u16string& out) {
   return balance == 0;
 }
 
-std::u16string Fail(ErrorSink& errors, EvalErrorCode code) {
-  errors.RaiseEvalError(code);
+std::u16string Fail(ErrorSink& errors, EvalErrorCode code, std::u16string_view detail = {}) {
+  errors.RaiseEvalErrorAt(code, detail);
   return {};
+}
+
+// The parenthesis of which s holds more.
+std::u16string_view UnpairedParenthesis(std::u16string_view s) {
+  const auto opens = std::count(s.begin(), s.end(), u'(');
+  const auto closes = std::count(s.begin(), s.end(), u')');
+  return opens > closes ? u"(" : u")";
 }
 
 }  // namespace
@@ -241,10 +248,10 @@ std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& erro
   // the rewriting.
   ExpandScientificNotation(s, errors);
   ReplaceWordOperators(s);
-  if (HasJuxtaposedGroups(s)) return Fail(errors, EvalErrorCode::Syntax);
+  if (HasJuxtaposedGroups(s)) return Fail(errors, EvalErrorCode::Syntax, u")(");
   if (!RewriteItems(s, errors, hosts)) return {};
   std::u16string out;
-  if (!FinishText(s, out)) return Fail(errors, EvalErrorCode::Parenthesis);
+  if (!FinishText(s, out)) return Fail(errors, EvalErrorCode::Parenthesis, UnpairedParenthesis(out));
   return out;
 }
 

@@ -40,6 +40,14 @@ class LiteralExpander {
 
  private:
   bool Expand(std::size_t e, ErrorSink& errors);
+  // The malformed literal whose mantissa begins at begin and whose "e" stands at e: up to the
+  // next character that is no letter, digit or "." (a sign right after the "e" included).
+  std::u16string_view MalformedLiteral(std::size_t begin, std::size_t e) const {
+    std::size_t end = e + 1;
+    if (end < source_.size() && (source_[end] == u'+' || source_[end] == u'-')) ++end;
+    while (end < source_.size() && (IsNameStart(source_[end]) || IsNumberStart(source_[end]))) ++end;
+    return std::u16string_view(source_).substr(begin, end - begin);
+  }
 
   std::u16string source_;
   std::u16string output_;
@@ -61,19 +69,19 @@ bool LiteralExpander::ExpandNext(ErrorSink& errors) {
 // Replaces mantissa "e" exponent around the "e" at position e, which follows a digit or ".".
 bool LiteralExpander::Expand(std::size_t e, ErrorSink& errors) {
   const char16_t first = source_[e + 1];
-  if (first != u'-' && first != u'+' && !IsNumberStart(first)) {
-    errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
-    return false;
-  }
   std::size_t mantissaBegin = e - 1;
   while (mantissaBegin > copied_ && IsNumberStart(source_[mantissaBegin - 1])) --mantissaBegin;
+  if (first != u'-' && first != u'+' && !IsNumberStart(first)) {
+    errors.RaiseEvalErrorAt(EvalErrorCode::InvalidArgument, MalformedLiteral(mantissaBegin, e));
+    return false;
+  }
   std::size_t exponentEnd = e + 2;
   while (exponentEnd < source_.size() && IsNumberStart(source_[exponentEnd])) ++exponentEnd;
   const std::u16string_view text = source_;
   const std::u16string_view mantissa = text.substr(mantissaBegin, e - mantissaBegin);
   const std::u16string_view exponent = text.substr(e + 1, exponentEnd - e - 1);
   if (exponent.find(u'.') != std::u16string_view::npos || mantissa == u".") {
-    errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+    errors.RaiseEvalErrorAt(EvalErrorCode::InvalidArgument, MalformedLiteral(mantissaBegin, e));
     return false;
   }
   output_.append(text.substr(copied_, e - copied_)).append(u"*(10^").append(exponent) += u')';

@@ -5,6 +5,14 @@
 namespace numbrel {
 namespace {
 
+// The character (one or a surrogate pair) that a token of type Unrecognized stops at, or
+// nothing when the token does not tell.
+std::u16string_view UnrecognizedText(const Token& token) {
+  if (token.Text == nullptr) return {};
+  const bool pair = token.Text[0] >= 0xD800 && token.Text[0] <= 0xDBFF && token.Text[1] >= 0xDC00 && token.Text[1] <= 0xDFFF;
+  return {token.Text, pair ? std::size_t{2} : std::size_t{1}};
+}
+
 // How many tokens of a text are cut at a time. The window holds them, the one token before
 // them (which a variable put back returns to), what a token source writes beyond them, and
 // the token that ends them.
@@ -45,7 +53,9 @@ const Token* Tokenizer::Arrive(const Token* current, std::size_t& variableIndex)
     if (current->Type != TokenType::None) return current;
     switch (current->Stop) {
       case TokenStop::End: return current;
-      case TokenStop::Unrecognized: errors_.RaiseEvalError(EvalErrorCode::UnrecognizedCharacter); return current;
+      case TokenStop::Unrecognized:
+        errors_.RaiseEvalErrorAt(EvalErrorCode::UnrecognizedCharacter, UnrecognizedText(*current));
+        return current;
       case TokenStop::Refill:
         CutWindow();
         current = window_.data() + 1;
@@ -101,6 +111,8 @@ void Tokenizer::CutWindow() {
       }
     } else {
       token.Stop = TokenStop::Unrecognized;
+      token.Text = text + start;  // the character, for the error's detail; the token stays empty
+      token.Length = 0;
       put(token);
       windowCount_ = count;
       return;

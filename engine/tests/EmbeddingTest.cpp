@@ -82,6 +82,37 @@ TEST(EmbeddingTest, TellsTheFirstErrorFromTheLast) {
   }
 }
 
+struct DetailCase {
+  std::u16string Line;
+  int First;
+  std::u16string Detail;
+};
+
+// The text at which the first error was raised, whichever stage raised it.
+TEST(EmbeddingTest, NamesWhereTheFirstErrorWasRaised) {
+  EngineState engine;
+  engine.SetErrorShowEnabled(false);
+  const std::u16string longLiteral = u"1" + std::u16string(320, u'0');
+  const DetailCase cases[] = {
+      {u"1x=9.5", 4, u"1x"},           {u"2 + 2abc", 4, u"2abc"},       {u"2ex", 5, u"2ex"},
+      {u"1e2.5", 5, u"1e2.5"},         {u".e5", 5, u".e5"},             {u"3*1E*2", 5, u"1e"},
+      {u"inf", 7, u"inf"},             {u"PI = 3", 7, u"pi"},           {u"x$", 8, u"x$"},
+      {u"a b=1", 8, u"a b"},           {u"(1+2", 1, u"("},              {u"1+2)", 1, u")"},
+      {u"(1)(2)", 0, u")("},           {u"x(1)", 0, u"x"},              {u"3=4", 0, u"="},
+      {u"a\nb", 3, u"\n"},             {u"sqrt(-1)", 5, u"sqr"},        {u"ln(0)+1/0", 5, u"ln"},
+      {u"1/0+ln(0)", 5, u"/"},         {u"5 mod 0", 5, u"%"},           {u"2^1024", 6, u"^"},
+      {u"fac(171)", 6, u"fac"},        {u"not(3000000000)", 6, u"not"}, {u"arcsec(1)", 9, u"arcsec"},
+      {longLiteral, 6, longLiteral},  {u"   ", 2, u""},                 {u"1+1", -1, u""},
+  };
+  for (const DetailCase& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Line));
+    std::u16string line = c.Line;
+    engine.GetExpressionValue(line);
+    EXPECT_EQ(engine.FirstErrorCode(), c.First);
+    EXPECT_EQ(ToUtf8(engine.ErrorDetail()), ToUtf8(c.Detail));
+  }
+}
+
 TEST(EmbeddingTest, SetsAndReadsVariables) {
   EngineState engine;
   EXPECT_EQ(engine.SetVariable("Rate", 0.25), Status::Ok);
@@ -175,6 +206,8 @@ TEST(EmbeddingTest, CallsHostFunctionsAsBuiltInOnes) {
     EXPECT_EQ(engine.ErrorNumber(), row.Error);
   }
   EXPECT_EQ(calls.size(), 5u);
+  Eval(engine, "hyp(-3, 4)");
+  EXPECT_EQ(engine.ErrorDetail(), u"hyp");
   EXPECT_EQ(calls[3], (std::vector<double>{5, 12}));
   EXPECT_EQ(engine.Variable("x"), std::optional<double>(13));
   // A failed call leaves the argument's value, as a built-in's domain error does.

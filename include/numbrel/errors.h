@@ -102,5 +102,9 @@ constexpr std::u16string_view ErrorNumberLabel(MessageLanguage language) {
 constexpr std::u16string_view ErrorMessageLabel(MessageLanguage language) {
   return language == MessageLanguage::English ? std::u16string_view(u"Error message: ") : std::u16string_view(u"错误信息：");
 }
+/// The label a host may put before an error's detail, on a line of its own after the message.
+constexpr std::u16string_view ErrorDetailLabel(MessageLanguage language) {
+  return language == MessageLanguage::English ? std::u16string_view(u"Error at: ") : std::u16string_view(u"错误位置：");
+}
 
 }  // namespace numbrel

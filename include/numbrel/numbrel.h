@@ -236,6 +236,15 @@ class EngineState final {
   /// box shows, -1 when it raised none. «2ex» raises 5 and then 4: FirstErrorCode is 5,
   /// ErrorNumber 4.
   NUMBREL_API std::int16_t FirstErrorCode() const;
+  /// Returns the text at which the first error of the last evaluation was raised, where the
+  /// engine knows it: the name or number refused by the rewriting («1x», "inf", the constant
+  /// assigned), the unrecognized character, the malformed scientific literal («2ex»), the
+  /// function whose argument failed (by its own name: "sqr" for sqrt), the operator that
+  /// failed ("/", "^"), the literal out of range. Empty when no error was raised or the engine
+  /// does not know it (a blank line, a line with nothing to evaluate, nesting too deep).
+  /// FirstErrorCode and ErrorDetail already tell the first error inside the presenter's
+  /// ShowMessage, so that a presenter can show the detail after the message.
+  NUMBREL_API const std::u16string& ErrorDetail() const;
 
   bool ErrorShowEnabled() const { return errorShowEnabled_; }
   void SetErrorShowEnabled(bool enabled) { errorShowEnabled_ = enabled; }
@@ -287,7 +296,7 @@ class EngineState final {
 
  private:
   struct Impl;
-  void RaiseEvalError(EvalErrorCode code);
+  void RaiseEvalError(EvalErrorCode code, std::u16string_view detail = {});
   void Evaluate(const std::u16string& head, std::u16string& result);
   void Classify(double value, std::u16string& result);
 

@@ -36,24 +36,25 @@ struct EvalCase {
   int first_error;
   const char* expression;
   double numeric;
+  const char* detail;
 };
 
 static const struct EvalCase eval_cases[] = {
-    {"1+1", "2", -1, -1, "1+1", 2},
-    {"a=5 '\xE6\xB3\xA8\xE9\x87\x8A", "5", -1, -1, "a=5 ", 5},
+    {"1+1", "2", -1, -1, "1+1", 2, ""},
+    {"a=5 '\xE6\xB3\xA8\xE9\x87\x8A", "5", -1, -1, "a=5 ", 5, ""},
     /* full-width "１＋２" */
-    {"\xEF\xBC\x91\xEF\xBC\x8B\xEF\xBC\x92", "3", -1, -1, "1+2", 3},
-    {"sqrt(16)", "4", -1, -1, "sqrt(16)", 4},
-    {"sum(1,2,3)^2", "36", -1, -1, "sum(1,2,3)^2", 36},
-    {"tan(pi/2)", "Inf", -1, -1, "tan(pi/2)", 1.79769313486231E+308},
-    {"1e-14", "0", -1, -1, "1e-14", 0},
-    {"'only a comment", "Numbrel Note Line", -1, -1, "'only a comment", 0},
+    {"\xEF\xBC\x91\xEF\xBC\x8B\xEF\xBC\x92", "3", -1, -1, "1+2", 3, ""},
+    {"sqrt(16)", "4", -1, -1, "sqrt(16)", 4, ""},
+    {"sum(1,2,3)^2", "36", -1, -1, "sum(1,2,3)^2", 36, ""},
+    {"tan(pi/2)", "Inf", -1, -1, "tan(pi/2)", 1.79769313486231E+308, ""},
+    {"1e-14", "0", -1, -1, "1e-14", 0, ""},
+    {"'only a comment", "Numbrel Note Line", -1, -1, "'only a comment", 0, ""},
     /* the scientific step raises 5, the item "2ex" then 4 */
-    {"2ex", "Error", 4, 5, "2ex", 0},
+    {"2ex", "Error", 4, 5, "2ex", 0, "2ex"},
     /* the division raises 5, the "=" after a number 0 */
-    {"1/0+3=4", "Error", 0, 5, "1/0+3=4", 0},
-    {"1x=9.5", "Error", 4, 4, "1x=9.5", 0},
-    {"pi=3", "Error", 7, 7, "pi=3", 0},
+    {"1/0+3=4", "Error", 0, 5, "1/0+3=4", 0, "/"},
+    {"1x=9.5", "Error", 4, 4, "1x=9.5", 0, "1x"},
+    {"pi=3", "Error", 7, 7, "pi=3", 0, "pi"},
 };
 
 static void TestEvaluation(void) {
@@ -69,7 +70,9 @@ static void TestEvaluation(void) {
     CHECK(nb_first_error(engine) == c->first_error, c->line);
     CHECK(SameText(nb_expression(engine), c->expression), c->line);
     CHECK(nb_numeric_result(engine) == c->numeric, c->line);
+    CHECK(SameText(nb_error_detail(engine), c->detail), nb_error_detail(engine));
   }
+  CHECK(SameText(nb_eval(engine, "sqrt(-4)"), "Error") && SameText(nb_error_detail(engine), "sqr"), "");
   /* A blank line keeps the numeric result and reports error 2 with the empty text. */
   CHECK(SameText(nb_eval(engine, "x=7"), "7"), "");
   CHECK(SameText(nb_eval(engine, "   "), ""), "");
@@ -369,6 +372,7 @@ static void TestHostFunctions(void) {
     CHECK(SameText(nb_eval(engine, c->line), c->result), c->line);
     CHECK(nb_error_number(engine) == c->error_number, c->line);
   }
+  CHECK(SameText(nb_eval(engine, "sum2to3(5)"), "Error") && SameText(nb_error_detail(engine), "sum2to3"), "");
   CHECK(calls == 7, "a call with a count the function does not take does not reach it");
   /* Results are rounded as a built-in function's. */
   CHECK(nb_set_approximate_bit(engine, 1) == NB_STATUS_OK, "");

@@ -96,11 +96,12 @@ def _run_sheet(run: _Run, name: str, stream: TextIO, out: TextIO) -> None:
     label = "-" if name == "-" else name
     for number, raw in enumerate(stream, start=1):
         line, ending = split_ending(raw)
+        ending = ending or "\n"  # a last line without its end gets one, as the tool writes it
         kind, evaluated = classify(line)
         if kind is Kind.VANISHED:
             continue
         if kind is Kind.BLANK:
-            out.write(ending or "")
+            out.write(ending)
             continue
         result = run.evaluate(evaluated, f"{label}:{number}: ")
         out.write(f"{run.engine.expression}{RESULT_SEPARATOR}{result}{ending}")

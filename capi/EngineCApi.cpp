@@ -151,7 +151,11 @@ int nb_first_error(const nb_engine* engine) { return engine == nullptr ? -1 : en
 
 const char* nb_error_detail(const nb_engine* engine) {
   if (engine == nullptr) return "";
-  return "";
+  try {
+    return Encode(engine->Engine.ErrorDetail(), engine->DetailText);
+  } catch (...) {
+    return "";
+  }
 }
 
 int nb_set_approximate_bit(nb_engine* engine, long places) {
