@@ -92,7 +92,9 @@ ExitStatus RunInteractive(EngineState& engine, const Streams& streams) {
     if (!streams.Results.Flush()) break;
   }
   if (goOn) streams.Results.WriteLine("");  // end of input: leave the prompt's line
-  AppendHistory(historyPath, typed);
+  if (const std::string problem = AppendHistory(historyPath, typed); !problem.empty()) {
+    ReportError(streams.Diagnostics, "the history was not saved: " + problem);
+  }
   return FinishRun(ExitStatus::Success, streams);
 }
 
