@@ -28,8 +28,9 @@
 
 #include "numbrel/version.h"
 
-#if defined(_WIN32) && defined(NUMBREL_C_API_BUILD)
-#define NB_API __declspec(dllexport)
+/* Marks the functions the library exports (and, in a WebAssembly module, keeps them). */
+#if defined(__EMSCRIPTEN__)
+#define NB_API __attribute__((used, visibility("default")))
 #elif defined(__GNUC__) || defined(__clang__)
 #define NB_API __attribute__((visibility("default")))
 #else
