@@ -113,6 +113,25 @@ TEST(EmbeddingTest, NamesWhereTheFirstErrorWasRaised) {
   }
 }
 
+// A presenter that shows the detail after the message reads the error it is shown for.
+TEST(EmbeddingTest, TellsThePresenterTheErrorItShows) {
+  class DetailPresenter final : public MessagePresenter {
+   public:
+    void ShowMessage(std::u16string_view, std::u16string_view) override {
+      Seen.emplace_back(Engine->FirstErrorCode(), Engine->ErrorDetail());
+    }
+    const EngineState* Engine = nullptr;
+    std::vector<std::pair<int, std::u16string>> Seen;
+  } presenter;
+  EngineState engine(&StandardFunctions(), &presenter);
+  presenter.Engine = &engine;
+  Eval(engine, "1x=9.5");
+  Eval(engine, "1+1");
+  Eval(engine, "2ex");
+  const std::vector<std::pair<int, std::u16string>> expected = {{4, u"1x"}, {5, u"2ex"}};
+  EXPECT_EQ(presenter.Seen, expected);
+}
+
 TEST(EmbeddingTest, SetsAndReadsVariables) {
   EngineState engine;
   EXPECT_EQ(engine.SetVariable("Rate", 0.25), Status::Ok);
