@@ -237,6 +237,19 @@ TEST(EmbeddingTest, CallsHostFunctionsAsBuiltInOnes) {
   EXPECT_EQ(Eval(engine, "max(1,2)"), "2");
 }
 
+// Engines share nothing: a host function is its own engine's.
+TEST(EmbeddingTest, KeepsHostFunctionsToTheirEngine) {
+  EngineState first;
+  EngineState second;
+  second.SetErrorShowEnabled(false);
+  ASSERT_EQ(first.DefineFunction("twice", 1, 1, [](FunctionArguments args) { return 2 * args[0]; }), Status::Ok);
+  EXPECT_EQ(Eval(first, "twice(21)"), "42");
+  EXPECT_EQ(Eval(second, "twice(21)"), "Error");
+  EXPECT_EQ(second.ErrorNumber(), 0);  // a name glued to "(" that is no function
+  EXPECT_EQ(second.SetVariable("twice", 1), Status::Ok);
+  EXPECT_EQ(first.SetVariable("twice", 1), Status::FunctionName);
+}
+
 TEST(EmbeddingTest, KeepsItsTablesWhileAHostFunctionRuns) {
   EngineState engine;
   Status inside = Status::Ok;
