@@ -23,6 +23,9 @@ from . import __version__
 from ._engine import Engine
 from ._sheet import RESULT_SEPARATOR, Kind, classify, split_ending
 
+# The label of the line after a message that names where the first error arose.
+_DETAIL_LABELS = {"zh": "错误位置：", "en": "Error at: "}
+
 _SWITCHES = {"on": True, "true": True, "yes": True, "1": True,
              "off": False, "false": False, "no": False, "0": False}
 
@@ -57,6 +60,9 @@ def _parser() -> argparse.ArgumentParser:
                         help="write each evaluation's first error to standard error (default on)")
     parser.add_argument("-q", dest="error_show", action="store_false", help="the same as --error-show=off")
     parser.add_argument("--caption", metavar="TEXT", help="the caption of the error messages")
+    parser.add_argument("--messages", choices=sorted(_DETAIL_LABELS), default=None,
+                        help="the language of the messages: zh (the default) or en; without it, "
+                             "NUMBREL_MESSAGES chooses")
     parser.add_argument("-V", "--version", action="version", version=f"numbrel {__version__} (Python)")
     return parser
 
@@ -67,14 +73,20 @@ class _Run:
         self.errors = errors
         self.failed = False
         self.where = ""
+        self.shown: Optional[str] = None
         engine.on_message = self._report
 
     def _report(self, caption: str, text: str) -> None:
-        self.errors.write(f"{self.where}{caption}\n{text.replace(chr(13) + chr(10), chr(10))}\n")
+        self.shown = f"{self.where}{caption}\n{text.replace(chr(13) + chr(10), chr(10))}\n"
 
     def evaluate(self, line: str, where: str) -> str:
-        self.where = where
+        self.where, self.shown = where, None
         result = self.engine.eval(line)
+        if self.shown is not None:
+            detail = self.engine.error_detail
+            if detail:
+                self.shown += f"{_DETAIL_LABELS[self.engine.language]}{detail}\n"
+            self.errors.write(self.shown)
         if self.engine.error_number != -1:
             self.failed = True
         return result
@@ -119,7 +131,11 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             return 2
     out = io.TextIOWrapper(sys.stdout.buffer, encoding="utf-8", newline="", write_through=False)
     errors = io.TextIOWrapper(sys.stderr.buffer, encoding="utf-8", newline="\n", write_through=True)
-    with Engine() as engine:
+    language = arguments.messages or os.environ.get("NUMBREL_MESSAGES") or "zh"
+    if language not in _DETAIL_LABELS:
+        print(f"python3 -m numbrel: NUMBREL_MESSAGES needs en or zh, not {language!r}", file=sys.stderr)
+        return 2
+    with Engine(language=language) as engine:
         engine.approximate_bit = arguments.approximate_bit
         engine.error_show_enabled = arguments.error_show
         if arguments.caption is not None:

@@ -70,12 +70,13 @@ class MainTest(unittest.TestCase):
 
     @unittest.skipUnless(TOOL, "the tool is not named (NUMBREL_TOOL)")
     def test_what_it_writes_is_what_the_tool_writes(self):
+        # The errors too: where each arose, the caption, the message and where in the line.
         for arguments in [[self.sheet], [self.sheet, "--vars"], [self.sheet, "-a", "1", "-q"],
-                          ["-e", "a=2", "-e", "a*3", "-e", "   "], ["-e", "sqr(-1)", "--error-show=off"]]:
+                          [self.sheet, "--messages", "en", "--caption", "出错"],
+                          ["-e", "a=2", "-e", "a*3", "-e", "   ", "-e", "foo(1)+1x"],
+                          ["-e", "sqr(-1)", "--error-show=off"]]:
             with self.subTest(arguments=arguments):
-                tool = run([TOOL, *arguments])
-                ours = module(*arguments)
-                self.assertEqual(ours[:2], tool[:2])
+                self.assertEqual(module(*arguments), run([TOOL, *arguments]))
 
 
 if __name__ == "__main__":
