@@ -236,9 +236,14 @@ test("a sample sheet loads, and a reload from the page's address finds it again"
   assert.deepEqual(shown.map((line) => line.value), native.results);
   assert.deepEqual(shown.map((line) => line.code), native.codes);
   assert.deepEqual(await shownVariables(page), native.variables);
-  // The copied results are the tool's output for the sheet.
+  // The copied results are the tool's output for the sheet, copied by the key Ctrl+Shift+E in
+  // the editor.
   const expected = runTool(["-q", "-a", "3", path.join(repository, "demo/sample/complex.txt")]);
-  assert.equal(await page.evaluate(() => window.numbrelPage.output()), expected);
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: served.url });
+  await page.click(".cm-content");
+  await page.keyboard.press("Control+Shift+E");
+  await page.waitForFunction(() => document.getElementById("status").textContent.includes("copied"));
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
 
   await page.waitForFunction(() => location.hash.includes("z=") && location.hash.includes("ab=3"));
   await page.waitForTimeout(400);
