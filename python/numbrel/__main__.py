@@ -17,7 +17,7 @@ import io
 import os
 import stat
 import sys
-from typing import List, Optional, Sequence, TextIO
+from typing import Optional, Sequence, TextIO
 
 from . import __version__
 from ._engine import Engine
