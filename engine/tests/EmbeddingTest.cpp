@@ -113,6 +113,25 @@ TEST(EmbeddingTest, NamesWhereTheFirstErrorWasRaised) {
   }
 }
 
+// A presenter that shows the detail after the message reads the error it is shown for.
+TEST(EmbeddingTest, TellsThePresenterTheErrorItShows) {
+  class DetailPresenter final : public MessagePresenter {
+   public:
+    void ShowMessage(std::u16string_view, std::u16string_view) override {
+      Seen.emplace_back(Engine->FirstErrorCode(), Engine->ErrorDetail());
+    }
+    const EngineState* Engine = nullptr;
+    std::vector<std::pair<int, std::u16string>> Seen;
+  } presenter;
+  EngineState engine(&StandardFunctions(), &presenter);
+  presenter.Engine = &engine;
+  Eval(engine, "1x=9.5");
+  Eval(engine, "1+1");
+  Eval(engine, "2ex");
+  const std::vector<std::pair<int, std::u16string>> expected = {{4, u"1x"}, {5, u"2ex"}};
+  EXPECT_EQ(presenter.Seen, expected);
+}
+
 TEST(EmbeddingTest, SetsAndReadsVariables) {
   EngineState engine;
   EXPECT_EQ(engine.SetVariable("Rate", 0.25), Status::Ok);
@@ -216,6 +235,31 @@ TEST(EmbeddingTest, CallsHostFunctionsAsBuiltInOnes) {
   // The control's own 43 functions are not changed: every built-in name is refused.
   EXPECT_EQ(engine.DefineFunction("max", 1, 1, [](FunctionArguments) { return 0.0; }), Status::ReservedName);
   EXPECT_EQ(Eval(engine, "max(1,2)"), "2");
+}
+
+// Engines share nothing: a host function is its own engine's.
+TEST(EmbeddingTest, KeepsHostFunctionsToTheirEngine) {
+  EngineState first;
+  EngineState second;
+  second.SetErrorShowEnabled(false);
+  ASSERT_EQ(first.DefineFunction("twice", 1, 1, [](FunctionArguments args) { return 2 * args[0]; }), Status::Ok);
+  EXPECT_EQ(Eval(first, "twice(21)"), "42");
+  EXPECT_EQ(Eval(second, "twice(21)"), "Error");
+  EXPECT_EQ(second.ErrorNumber(), 0);  // a name glued to "(" that is no function
+  EXPECT_EQ(second.SetVariable("twice", 1), Status::Ok);
+  EXPECT_EQ(first.SetVariable("twice", 1), Status::FunctionName);
+}
+
+// A name of one letter, which the fast front end always reads as a variable, and a long line,
+// which it reads a window at a time, both call the host function.
+TEST(EmbeddingTest, CallsHostFunctionsOfAnyNameInLinesOfAnyLength) {
+  EngineState engine;
+  ASSERT_EQ(engine.DefineFunction("F", 1, 1, [](FunctionArguments args) { return args[0] + 1; }), Status::Ok);
+  EXPECT_EQ(Eval(engine, "f(1) + F (2) * f(f(0))"), "8");
+  std::string line = "0";
+  for (int i = 0; i < 2000; ++i) line += "+f(1)";
+  EXPECT_EQ(Eval(engine, line), "4000");
+  EXPECT_EQ(engine.ErrorNumber(), -1);
 }
 
 TEST(EmbeddingTest, KeepsItsTablesWhileAHostFunctionRuns) {

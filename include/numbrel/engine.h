@@ -82,7 +82,8 @@ typedef struct nb_engine nb_engine;
 typedef int (*nb_function)(void* user, const double* args, int count, double* result);
 
 /* Shows the message box of an evaluation's first error: its caption and text (UTF-8). The
-   evaluation waits for it to return. */
+   evaluation waits for it to return. Inside it, nb_first_error and nb_error_detail already tell
+   the error shown. */
 typedef void (*nb_message_handler)(void* user, const char* caption, const char* text);
 
 /* Returns a new engine, or null when memory runs out. */

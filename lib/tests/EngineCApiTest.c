@@ -204,6 +204,10 @@ struct Shown {
   int count;
   char caption[256];
   char text[512];
+  /* what the engine tells of the error while its box is shown */
+  const nb_engine* engine;
+  int first_error;
+  char detail[64];
 };
 
 static void RecordMessage(void* user, const char* caption, const char* text) {
@@ -211,6 +215,8 @@ static void RecordMessage(void* user, const char* caption, const char* text) {
   ++shown->count;
   strncpy(shown->caption, caption, sizeof shown->caption - 1);
   strncpy(shown->text, text, sizeof shown->text - 1);
+  shown->first_error = nb_first_error(shown->engine);
+  strncpy(shown->detail, nb_error_detail(shown->engine), sizeof shown->detail - 1);
 }
 
 static void TestMessages(void) {
@@ -219,6 +225,7 @@ static void TestMessages(void) {
   char expected[512];
   int code;
   memset(&shown, 0, sizeof shown);
+  shown.engine = engine;
 
   for (code = -1; code < 10; ++code) {
     const char* zh = nb_message_text(code, "zh");
@@ -243,10 +250,12 @@ static void TestMessages(void) {
                     "\xE9\x94\x99\xE8\xAF\xAF\xE4\xBF\xA1\xE6\x81\xAF\xEF\xBC\x9A%s", nb_message_text(5, "zh"));
   CHECK(SameText(shown.text, expected), shown.text);
   CHECK(SameText(shown.caption, nb_message_text(-1, "zh")), shown.caption);
+  CHECK(shown.first_error == 5 && SameText(shown.detail, "/"), "the handler reads the error it shows");
 
   CHECK(nb_set_messages(engine, "en") == NB_STATUS_OK && SameText(nb_messages(engine), "en"), "");
   CHECK(SameText(nb_error_caption(engine), nb_message_text(-1, "en")), "the default caption follows");
   memset(&shown, 0, sizeof shown);
+  shown.engine = engine;
   CHECK(SameText(nb_eval(engine, "pi=3"), "Error"), "");
   sprintf(expected, "Error number: 7\r\nError message: %s", nb_message_text(7, "en"));
   CHECK(shown.count == 1 && SameText(shown.text, expected), shown.text);
@@ -259,6 +268,7 @@ static void TestMessages(void) {
 
   /* Switched off: nothing is shown, the codes are the same. */
   memset(&shown, 0, sizeof shown);
+  shown.engine = engine;
   CHECK(nb_set_error_show(engine, 0) == NB_STATUS_OK, "");
   CHECK(SameText(nb_eval(engine, "1/0+3=4"), "Error") && nb_error_number(engine) == 0, "");
   CHECK(shown.count == 0, "");
