@@ -221,6 +221,20 @@ test("typed lines show the native tool's results, first errors and variables", a
   assert.equal(shownLoaded[1].code, 3);
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save")]);
   assert.equal(await readFile(await download.path(), "utf8"), file);
+
+  // Keyboard only: Ctrl+S saves and Ctrl+O opens from the editor; Tab leaves the editor for the
+  // settings, whose value a key changes.
+  await page.click(".cm-content");
+  const [saved] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Control+S")]);
+  assert.equal(await readFile(await saved.path(), "utf8"), file);
+  await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Control+O")]);
+  await page.click(".cm-content");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "approximate-bit");
+  await page.keyboard.press("ArrowUp");
+  await settled(page);
+  assert.equal(await page.inputValue("#approximate-bit"), "0");
+  assert.deepEqual((await shownLines(page)).map((line) => line.value), (await nativeAnswers(file, ["-a", "0"])).results);
   await page.close();
 });
 
@@ -236,9 +250,14 @@ test("a sample sheet loads, and a reload from the page's address finds it again"
   assert.deepEqual(shown.map((line) => line.value), native.results);
   assert.deepEqual(shown.map((line) => line.code), native.codes);
   assert.deepEqual(await shownVariables(page), native.variables);
-  // The copied results are the tool's output for the sheet.
+  // The copied results are the tool's output for the sheet, copied by the key Ctrl+Shift+E in
+  // the editor.
   const expected = runTool(["-q", "-a", "3", path.join(repository, "demo/sample/complex.txt")]);
-  assert.equal(await page.evaluate(() => window.numbrelPage.output()), expected);
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: served.url });
+  await page.click(".cm-content");
+  await page.keyboard.press("Control+Shift+E");
+  await page.waitForFunction(() => document.getElementById("status").textContent.includes("copied"));
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
 
   await page.waitForFunction(() => location.hash.includes("z=") && location.hash.includes("ab=3"));
   await page.waitForTimeout(400);
