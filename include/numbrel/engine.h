@@ -88,13 +88,16 @@ typedef void (*nb_message_handler)(void* user, const char* caption, const char* 
 
 /* Returns a new engine, or null when memory runs out. */
 NB_API nb_engine* nb_engine_new(void);
-/* Releases engine and everything it owns; null is ignored. */
+/* Releases engine and everything it owns; null is ignored. Called from inside the engine's own
+   evaluation (a host function, the message handler), it releases the engine when that
+   evaluation ends, and nb_eval then returns null. */
 NB_API void nb_engine_free(nb_engine* engine);
 
 /* Evaluates one expression line and returns its result text: a number, "0", "Inf", "-Inf",
    "Error", "Numbrel Note Line", or "" for a blank line. Malformed UTF-8 counts as U+FFFD.
    Returns null (and evaluates nothing) for a null engine or line, a call from inside the
-   engine's own evaluation, or when memory runs out. */
+   engine's own evaluation, or when memory runs out; null too when the engine was freed while
+   it evaluated (it is gone then). */
 NB_API const char* nb_eval(nb_engine* engine, const char* utf8_line);
 /* The last line as the engine left it: normalized (full-width characters replaced) and, when
    an expression stands before a comment, cut before the comment's "'". "" before the first
