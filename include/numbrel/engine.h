@@ -9,8 +9,9 @@
 
    Rules every function keeps:
    - A status (int) is 0 for success and one of the nonzero NB_STATUS_ codes otherwise.
-   - A text returned is owned by the engine and stays valid until the next call on that engine
-     (any call but the reading ones that take a const engine) or until nb_engine_free.
+   - A text returned is owned by the engine and stays valid until the engine is changed (any
+     call that takes a non-const nb_engine*), the same function is called again on it, or it is
+     freed.
    - A null engine or a null text where one is needed is a failure (a nonzero status, a null
      text or the value the function names), never a crash; so is running out of memory.
    - Names of variables and functions are read as the expression language reads them: A to Z
@@ -21,7 +22,7 @@
 
    Errors: an evaluation may raise several errors. nb_first_error gives the first, the one the
    message box shows (and the language reference names); nb_error_number gives the last raised,
-   as the control's ErrorNumber property does. «2ex» raises 5, then 4: nb_first_error is 5 and
+   as the control's ErrorNumber property does. "2ex" raises 5, then 4: nb_first_error is 5 and
    nb_error_number 4. */
 
 #include <stddef.h>
