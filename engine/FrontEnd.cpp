@@ -170,6 +170,12 @@ class Output {
     previous_ = name.back();
   }
 
+  // Writes the name of a function that stands in a constant text: an alias's replacement.
+  void PutFunctionName(std::u16string_view name, FunctionId function) {
+    if constexpr (Cuts) AddName(name, function);
+    previous_ = name.back();
+  }
+
   // Writes the group "(10^" exponent ")" of a scientific literal, exponent its digits with the
   // sign before them, if any.
   void PutTenPower(std::u16string_view exponent, const DecimalRun& digits) {
@@ -430,6 +436,18 @@ class PlainReader {
     if (glued && !facts->IsFunction) return PlainDecline::GluedToGroup;
     // A function's own name is neither a word operator nor replaced; an alias is replaced.
     if (facts->WordSymbol != 0) return PlainDecline::WordOperator;
+    if (facts->ReplacedByFunction) {
+      output_.PutFunctionName(facts->Replacement, facts->ReplacementFunction);
+      lastNonSpace_ = t.back();
+      p_ = next;
+      return PlainDecline::None;
+    }
+    if (facts->ReplacedByNumber) {
+      output_.PutNumber(facts->Replacement.data(), facts->Replacement.size(), true, facts->ReplacementNumber);
+      lastNonSpace_ = t.back();
+      p_ = next;
+      return PlainDecline::None;
+    }
     if (!facts->Replacement.empty()) {
       output_.PutReplacement(facts->Replacement);
       lastNonSpace_ = t.back();
@@ -439,6 +457,7 @@ class PlainReader {
     return Keep(t, facts->IsFunction ? std::optional<FunctionId>(facts->Function) : std::nullopt, next);
   }
 
+  // Keeps the name t, read where it stands, as a variable or the function given.
   [[gnu::always_inline]] PlainDecline Keep(std::u16string_view t, std::optional<FunctionId> function,
                                            const char16_t* next) {
     output_.KeepName(t, function);
