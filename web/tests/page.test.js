@@ -298,6 +298,25 @@ test("a sample sheet loads, and a reload from the page's address finds it again"
   await phone.close();
 });
 
+// The page's engine is the package's WebAssembly, with its own math library inside: the corpus
+// gives in the page exactly what it gives the package in node, which its own test holds against
+// the native tool (and lists the lines the math library changes).
+const corpus = path.resolve(process.env.NUMBREL_BENCH_CORPUS ?? path.join(repository, "../shared/bench"), "corpus.numbrel.txt");
+test("the benchmark corpus gives in the page what it gives in node", { skip: !existsSync(corpus) && "no corpus" }, async () => {
+  const text = await readFile(corpus, "utf8");
+  const numbrel = await import(pathToFileURL(path.join(packageDir, "index.node.js")).href);
+  const engine = await numbrel.createEngine();
+  const inNode = numbrel.sheetOutput(numbrel.evaluateSheet(engine, text));
+  engine.dispose();
+  const page = await openPage();
+  await page.evaluate((sheet) => window.numbrelPage.setSheet(sheet), text);
+  await settled(page);
+  assert.equal(await page.evaluate(() => window.numbrelPage.output()), inNode);
+  const rows = await page.evaluate(() => window.numbrelPage.rows());
+  assert.equal(rows.filter((row) => row.kind === "evaluate").length, text.trimEnd().split("\n").length);
+  await page.close();
+});
+
 test("the pages raised no console error", () => {
   assert.deepEqual(problems, []);
 });
