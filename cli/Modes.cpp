@@ -224,9 +224,16 @@ ExitStatus RunExpressions(EngineState& engine, std::span<const std::string> expr
 
 ExitStatus RunJsonl(EngineState& engine, std::FILE* input, const Streams& streams) {
   JsonSession session(engine);
-  LineReader reader(::fileno(input));
+  // A request is held whole; one longer than a sheet line can be ends the session at once.
+  LineReader reader(::fileno(input), LineLimits{MaxSheetLineBytes, false});
   std::string_view request;
   while (reader.Next(request)) {
+    if (reader.Cut()) {
+      ReportError(streams.Diagnostics, std::string(StandardInputName) + ":" + std::to_string(reader.LineNumber()) +
+                                           ": request longer than " + std::to_string(MaxSheetLineBytes) +
+                                           " bytes; stopped");
+      return FinishRun(ExitStatus::Failure, streams);
+    }
     if (IsBlankRequest(request)) continue;
     if (!streams.Results.WriteLine(session.Respond(request)) || !streams.Results.Flush()) break;
   }

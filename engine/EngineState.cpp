@@ -33,7 +33,7 @@ std::u16string CaptionForPut(std::u16string_view newValue) {
 struct EngineState::Impl final : ErrorSink {
   Impl(EngineState& owner, const FunctionDispatcher* functions)
       : Owner(owner), Tokens(Variables, *this), HostDispatcher(Hosts, functions), Functions(functions) {
-    Tokens.SetHostFunctions(&Hosts);
+    Canonical.SetHostFunctions(&Hosts);
   }
 
   void RaiseEvalError(EvalErrorCode code) override { Owner.RaiseEvalError(code); }
@@ -46,10 +46,11 @@ struct EngineState::Impl final : ErrorSink {
   ArgumentList Arguments;
   bool HasArgumentList = false;
   std::vector<double> OpenItems;
-  // The room that the rewriting of the next line writes into, or the copy of a long plain
-  // line that the front end reads a window at a time.
+  // The two ways of reading a line into tokens: the fast front end, and the tokenizer's
+  // reading of the rewritten text (with the room of the text rewritten last).
+  PlainLineReader PlainLine;
+  CanonicalTextReader Canonical;
   std::u16string Rewritten;
-  PlainLineWindows Windows;
   RandomState Random;
   // The listing is built when it is read: it stands for the table as the last evaluation that
   // reached the evaluator left it, and the table changes only in such evaluations.
@@ -58,19 +59,17 @@ struct EngineState::Impl final : ErrorSink {
   HostFunctionTable Hosts;
   HostFunctionDispatcher HostDispatcher;
   // What the evaluation of a line uses: the functions, the host functions (null while there are
-  // none), and the longest line the fast front end cuts whole and the length beyond which it
-  // reads windows. The fast front end knows the built-in names only: once a host function
-  // exists, the functions are HostDispatcher's and every line is rewritten.
+  // none), and whether the fast front end reads plain lines. It knows the built-in names only:
+  // once a host function exists, the functions are HostDispatcher's and every line is
+  // rewritten.
   const FunctionDispatcher* Functions;
   const HostFunctionTable* ActiveHosts = nullptr;
-  std::size_t CutLimit = MaxCutLength;
-  std::size_t WindowLimit = MaxCutLength;
+  bool ReadsPlainLines = true;
 
   void UseHostFunctions() {
     Functions = &HostDispatcher;
     ActiveHosts = &Hosts;
-    CutLimit = 0;
-    WindowLimit = static_cast<std::size_t>(-1);
+    ReadsPlainLines = false;
   }
   // The code of the first error of the evaluation, while ErrorCaptured is true.
   std::int16_t FirstError = 0;
@@ -160,31 +159,28 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
   }
 }
 
-// A line goes through the one fast front end when it is plain, and through the rewriting step by
-// step otherwise; either way the evaluator reads the same tokens.
+// A line is read into tokens by the one fast front end when it is plain, and rewritten step by
+// step otherwise; either way the evaluator reads the tokens of one source through the
+// tokenizer.
 void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
   Impl& impl = *impl_;
-  if (head.size() <= impl.CutLimit && CutPlainLine(head, impl.Tokens.CutRoom())) {
-    impl.Tokens.StartCutTokens();  // the first token is read; the fast front end raises nothing
-  } else if (head.size() > impl.WindowLimit && impl.Windows.Start(impl.Rewritten = head)) {
-    // The windows read a copy of the line, which they lower-case where names stand.
-    impl.Tokens.StartSource(impl.Windows);
-    impl.Tokens.NextToken();
-  } else {
+  TokenSource* source = &impl.PlainLine;
+  if (!impl.ReadsPlainLines || impl.PlainLine.Start(head) != PlainDecline::None) {
     // Only here can a host function have called back (an engine with host functions rewrites
     // every line): the tokens being read must stay as they are.
     if (impl.Hosts.CallingBack) [[unlikely]] {
       throw std::logic_error("numbrel: an engine was asked to evaluate a line inside its own evaluation");
     }
-    impl.Rewritten = RewriteExpressionInFull(head, impl, impl.ActiveHosts);
-    impl.Tokens.Swap(impl.Rewritten);
+    impl.Rewritten = RewriteExpression(head, impl, impl.ActiveHosts);
     if (errorCaptured_) {
       numericalResult_ = 0;
       result.assign(ErrorResult);
       return;
     }
-    impl.Tokens.NextToken();
+    impl.Canonical.Start(impl.Rewritten);
+    source = &impl.Canonical;
   }
+  impl.Tokens.Start(*source);
   if (impl.Tokens.CurrentTokenType() == TokenType::None) {
     RaiseEvalError(EvalErrorCode::Empty);
     numericalResult_ = 0;

@@ -95,7 +95,7 @@ Status CheckHostName(std::u16string_view name) {
   // What the rewriting changes or refuses (a name without a letter, a digit before an "e", a
   // word operator among its letter runs) is no name an expression can hold.
   RaisedFlag raised;
-  const std::u16string rewritten = RewriteExpressionInFull(name, raised);
+  const std::u16string rewritten = RewriteExpression(name, raised);
   if (raised.Raised || rewritten != name) return Status::InvalidName;
   return Status::Ok;
 }

@@ -31,6 +31,21 @@ inline constexpr std::array<std::u16string_view, 16> FunctionAliases = {
     u"permutation", u"combination", u"hsin", u"hcos", u"htan", u"harcsin", u"harccos",
     u"harctan", u"log", u"sqrt", u"tg", u"average", u"product", u"factorial", u"ator", u"rtoa"};
 
+/// What the tables of the language say of one name: a function name or alias, a constant, a
+/// word operator, and what replaces it. A name that no table holds, every variable, has none.
+struct NameFacts {
+  bool IsFunction = false;                  ///< one of the 43 names or an alias
+  FunctionId Function = FunctionId::Alias;  ///< Alias for an alias
+  bool IsConstant = false;                  ///< true, false, e, pi, inf or eps
+  bool IsReserved = false;                  ///< inf or eps, which no line may hold
+  char16_t WordSymbol = 0;                  ///< the symbol of a word operator, 0 for any other name
+  std::u16string_view Replacement;          ///< the text that replaces an alias, true, false, pi or e
+};
+
+/// Returns the facts of name (case-sensitive), null when no table holds it: the one look-up of
+/// every table of names, which all the tests of names below use.
+const NameFacts* LookupName(std::u16string_view name);
+
 /// Returns the function that name denotes exactly (case-sensitive): one of the 43 names, Alias
 /// for one of the 16 aliases, nothing for any other text. One of the 43 names holds no digit, is
 /// no word operator and is not replaced.
@@ -39,6 +54,9 @@ std::optional<FunctionId> LookupFunction(std::u16string_view name);
 /// Adds the next character c (ASCII) of a name to the key of the characters before it, 0 for
 /// none: the key that the function table is looked up by, the name's last eight characters.
 constexpr std::uint64_t AddToNameKey(std::uint64_t key, char16_t c) { return key << 8 | c; }
+
+/// LookupName(name) for a name of ASCII characters only whose key (AddToNameKey) is key.
+const NameFacts* LookupName(std::u16string_view name, std::uint64_t key);
 
 /// LookupFunction(name) for a name of ASCII characters only whose key (AddToNameKey) is key.
 std::optional<FunctionId> LookupFunction(std::u16string_view name, std::uint64_t key);
@@ -122,9 +140,17 @@ constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 /// Returns the delimiter that the character c is by itself, None for any other character.
 constexpr Delimiter SingleDelimiter(char16_t c) { return c < 128 ? lexclass::Delimiters[c] : Delimiter::None; }
 
+/// Returns true when c can end a two-character delimiter: only "=" and ">" do.
+constexpr bool EndsDelimiterPair(char16_t c) { return c == u'=' || c == u'>'; }
+
+/// A two-character delimiter is read only where at least this many characters remain, itself
+/// included: "==" at the very end of a text is two "=".
+inline constexpr std::size_t PairReach = 3;
+
 /// Returns the two-character delimiter "==", ">=", "<=" or "<>" that first and second form,
-/// None for any other pair: only "=" and ">" end one.
+/// None for any other pair (second ends none unless EndsDelimiterPair).
 constexpr Delimiter DoubleDelimiter(char16_t first, char16_t second) {
+  if (!EndsDelimiterPair(second)) return Delimiter::None;
   if (second == u'=') {
     if (first == u'=') return Delimiter::Equal;
     if (first == u'>') return Delimiter::GreaterEqual;
@@ -178,10 +204,29 @@ constexpr bool TakesImpliedZero(char16_t c, char16_t previous) {
   return previous == u'(' && (c == u'+' || c == u'-');
 }
 
+/// Returns true for an ASCII letter ("_" is none).
+constexpr bool IsLetter(char16_t c) { return (lexclass::Of(c) & lexclass::Letter) != 0; }
+
+/// Returns true when an "e" at c, after previous, begins the exponent of a scientific literal
+/// rather than continuing a name: previous is a digit or ".".
+constexpr bool StartsExponent(char16_t previous, char16_t c) { return c == u'e' && IsNumberStart(previous); }
+
+/// The texts that the constants pi and e are replaced by, and the value of pi: the double
+/// nearest to its text (the quotient of two exact doubles is correctly rounded).
+inline constexpr std::u16string_view PiText = u"3.14159265358979";
+inline constexpr std::u16string_view EText = u"2.71828182845905";
+inline constexpr double Pi = 314159265358979.0 / 100000000000000.0;
+
+/// Returns true for "inf" and "eps", the reserved constants that no line may hold.
+inline bool IsReservedName(std::u16string_view name) {
+  const NameFacts* const facts = LookupName(name);
+  return facts != nullptr && facts->IsReserved;
+}
+
 /// Returns true when name is one of the six constants "true", "false", "e", "pi", "inf", "eps".
-constexpr bool IsConstantName(std::u16string_view name) {
-  return name == u"true" || name == u"false" || name == u"e" || name == u"pi" || name == u"inf" ||
-         name == u"eps";
+inline bool IsConstantName(std::u16string_view name) {
+  const NameFacts* const facts = LookupName(name);
+  return facts != nullptr && facts->IsConstant;
 }
 
 /// Returns true when name is one letter other than "e": a variable whatever follows it, since no
@@ -191,7 +236,7 @@ constexpr bool IsOneLetterVariable(std::u16string_view name) {
 }
 
 /// Returns the symbol of the word operator ("and", "xor", "eqv", "mod", "div", "or") that run
-/// is, or 0 for any other text.
+/// is, or 0 for any other text. Runs too short or too long for a word operator are told at once.
 char16_t WordOperatorSymbol(std::u16string_view run);
 
 /// Returns true when run is one of the six word operators.

@@ -9,7 +9,6 @@
 
 #include "common/AsciiText.h"
 #include "engine/Conversions.h"
-#include "engine/FrontEnd.h"
 #include "engine/HostFunctions.h"
 #include "engine/Lexical.h"
 
@@ -104,7 +103,7 @@ ItemShape ShapeOf(std::u16string_view t) {
 // Tests an item that begins with a letter or "_": constants, function names, variables.
 ItemOutcome TestNameItem(std::u16string_view s, std::size_t begin, std::size_t end,
                          std::u16string_view t, const HostFunctionTable* hosts) {
-  if (t == u"inf" || t == u"eps") return Refuse(EvalErrorCode::ConstantAssignment);
+  if (IsReservedName(t)) return Refuse(EvalErrorCode::ConstantAssignment);
   if (IsConstantName(t) && IsAssignedTo(s, end)) return Refuse(EvalErrorCode::ConstantAssignment);
   if (IsGluedToGroup(s, begin, end) && !IsFunctionName(t) && !(hosts != nullptr && hosts->Find(t))) {
     return Refuse(EvalErrorCode::Syntax);
@@ -230,19 +229,7 @@ std::u16string_view UnpairedParenthesis(std::u16string_view s) {
 
 }  // namespace
 
-std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors) {
-  std::u16string out;
-  RewriteExpression(text, errors, out);
-  return out;
-}
-
-void RewriteExpression(std::u16string_view text, ErrorSink& errors, std::u16string& out) {
-  if (RewritePlainLine(std::u16string(text), out)) return;
-  out = RewriteExpressionInFull(text, errors);
-}
-
-std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors,
-                                       const HostFunctionTable* hosts) {
+std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors, const HostFunctionTable* hosts) {
   std::u16string s(text);
   // The scientific step lower-cases the whole text before it scans it. Its error does not end
   // the rewriting.

@@ -7,6 +7,7 @@
 
 #include "common/AsciiText.h"
 #include "engine/Lexical.h"
+#include "engine/NumberReading.h"
 
 namespace numbrel {
 namespace {
@@ -59,7 +60,7 @@ bool LiteralExpander::ExpandNext(ErrorSink& errors) {
   const std::size_t e = source_.find(u'e', search_);
   if (e == std::u16string::npos || e + 1 == source_.size()) return false;
   // The character before an "e" at copied_ is the ")" of the previous expansion.
-  if (e == copied_ || !IsNumberStart(source_[e - 1])) {
+  if (e == copied_ || !StartsExponent(source_[e - 1], source_[e])) {
     search_ = e + 1;  // the "e" belongs to a name
     return true;
   }
@@ -75,12 +76,13 @@ bool LiteralExpander::Expand(std::size_t e, ErrorSink& errors) {
     errors.RaiseEvalErrorAt(EvalErrorCode::InvalidArgument, MalformedLiteral(mantissaBegin, e));
     return false;
   }
-  std::size_t exponentEnd = e + 2;
-  while (exponentEnd < source_.size() && IsNumberStart(source_[exponentEnd])) ++exponentEnd;
+  const char16_t* const end = source_.data() + source_.size();
+  const std::size_t exponentEnd = e + 1 + ScanExponent(source_.data() + e + 1, end).Length;
   const std::u16string_view text = source_;
   const std::u16string_view mantissa = text.substr(mantissaBegin, e - mantissaBegin);
   const std::u16string_view exponent = text.substr(e + 1, exponentEnd - e - 1);
-  if (exponent.find(u'.') != std::u16string_view::npos || mantissa == u".") {
+  // A point right after the exponent's digits belongs to it: no exponent holds one.
+  if ((exponentEnd < text.size() && text[exponentEnd] == u'.') || mantissa == u".") {
     errors.RaiseEvalErrorAt(EvalErrorCode::InvalidArgument, MalformedLiteral(mantissaBegin, e));
     return false;
   }

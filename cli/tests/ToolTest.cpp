@@ -250,6 +250,15 @@ TEST_F(ToolTest, AnEndlessLineStopsTheRunAsSoonAsItIsSeen) {
   EXPECT_EQ(within.Status, 0);
 }
 
+// The protocol holds a request whole: one without end is refused as soon as it passes the
+// longest line, after the replies to the requests before it.
+TEST_F(ToolTest, AnEndlessRequestEndsTheProtocolSession) {
+  const RunResult result = RunShell("timeout 60 bash -c \"'" NUMBREL_PROGRAM "' --jsonl < <(printf '{\\\"op\\\":\\\"clear\\\"}\\n'; cat /dev/zero)\"", "");
+  EXPECT_EQ(result.Out, "{\"op\":\"clear\",\"ok\":true}\n");
+  EXPECT_EQ(result.Err, "numbrel: standard input:2: request longer than 16777216 bytes; stopped\n");
+  EXPECT_EQ(result.Status, 2);
+}
+
 TEST_F(ToolTest, VariablesCarryFromFileToFileAndVarsListsThem) {
   const std::string first = WriteFile("first.txt", "r=2\nh=0.5\n");
   const RunResult result = Run("--vars '" + first + "' - ", "n=-r*h\n");

@@ -98,7 +98,8 @@ class ControlCore final : private MessagePresenter {
   double NumericalResult() const { return engine_.NumericalResult(); }
   const std::u16string& VarsList() const { return engine_.VarsList(); }
   bool ErrorCaptured() const { return engine_.ErrorCaptured(); }
-  /// The code of the last error while ErrorCaptured() holds, otherwise -1.
+  /// The code of the last error while ErrorCaptured() holds, otherwise -1. The message box
+  /// shows the evaluation's first error, which may differ ("2ex": the box 5, ErrorNumber 4).
   std::int16_t ErrorNumber() const { return engine_.ErrorNumber(); }
   const std::u16string& ErrorWindowCaption() const { return engine_.ErrorWindowCaption(); }
   /// A blank caption (spaces only, or empty) becomes the built-in one; any other is kept as given.

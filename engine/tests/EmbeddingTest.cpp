@@ -250,6 +250,18 @@ TEST(EmbeddingTest, KeepsHostFunctionsToTheirEngine) {
   EXPECT_EQ(first.SetVariable("twice", 1), Status::FunctionName);
 }
 
+// A name of one letter, which the fast front end always reads as a variable, and a long line,
+// which it reads a window at a time, both call the host function.
+TEST(EmbeddingTest, CallsHostFunctionsOfAnyNameInLinesOfAnyLength) {
+  EngineState engine;
+  ASSERT_EQ(engine.DefineFunction("F", 1, 1, [](FunctionArguments args) { return args[0] + 1; }), Status::Ok);
+  EXPECT_EQ(Eval(engine, "f(1) + F (2) * f(f(0))"), "8");
+  std::string line = "0";
+  for (int i = 0; i < 2000; ++i) line += "+f(1)";
+  EXPECT_EQ(Eval(engine, line), "4000");
+  EXPECT_EQ(engine.ErrorNumber(), -1);
+}
+
 TEST(EmbeddingTest, KeepsItsTablesWhileAHostFunctionRuns) {
   EngineState engine;
   Status inside = Status::Ok;

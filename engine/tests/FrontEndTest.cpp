@@ -246,11 +246,11 @@ TEST(FrontEndTest, AgreesWithTheReferenceOnPlainArithmetic) {
   const std::int32_t settings[] = {-1, 0, 2, 15, 22};
   int taken = 0;
   const int lines = 20000;
+  PlainLineReader reader;
   for (int n = 0; n < lines; ++n) {
     const std::u16string line = PlainArithmeticLine(random);
     const std::int32_t setting = settings[n % 5];
-    TokenList tokens;
-    taken += CutPlainLine(line, tokens);
+    taken += reader.Start(line) == PlainDecline::None;
     Pair pair(setting);
     SCOPED_TRACE("\"" + ToUtf8(line) + "\" at ApproximateBit " + std::to_string(setting));
     ASSERT_EQ(pair.Evaluate(line), "");

@@ -17,7 +17,7 @@ import io
 import os
 import stat
 import sys
-from typing import List, Optional, Sequence, TextIO
+from typing import BinaryIO, Optional, Sequence, TextIO
 
 from . import __version__
 from ._engine import Engine
@@ -104,9 +104,21 @@ def _check_sheet(name: str) -> Optional[str]:
     return "is a folder" if stat.S_ISDIR(mode) else None
 
 
-def _run_sheet(run: _Run, name: str, stream: TextIO, out: TextIO) -> None:
+class _NotText(Exception):
+    """A sheet line that is not text: where it is and why."""
+
+
+def _run_sheet(run: _Run, name: str, stream: BinaryIO, out: TextIO) -> None:
     label = "-" if name == "-" else name
-    for number, raw in enumerate(stream, start=1):
+    for number, data in enumerate(stream, start=1):
+        if number == 1 and data.startswith(b"\xef\xbb\xbf"):
+            data = data[3:]  # a UTF-8 byte-order mark
+        if b"\0" in data:
+            raise _NotText(f"{label}:{number}: binary input (NUL byte); stopped")
+        try:
+            raw = data.decode("utf-8")
+        except UnicodeDecodeError:
+            raise _NotText(f"{label}:{number}: malformed UTF-8; stopped") from None
         line, ending = split_ending(raw)
         ending = ending or "\n"  # a last line without its end gets one, as the tool writes it
         kind, evaluated = classify(line)
@@ -148,16 +160,16 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             else:
                 for name in arguments.files or ["-"]:
                     if name == "-":
-                        stream = io.TextIOWrapper(sys.stdin.buffer, encoding="utf-8-sig", newline="")
-                        _run_sheet(run, name, stream, out)
+                        _run_sheet(run, name, sys.stdin.buffer, out)
                     else:
-                        with open(name, encoding="utf-8-sig", newline="") as stream:
+                        with open(name, "rb") as stream:
                             _run_sheet(run, name, stream, out)
             if arguments.vars:
                 out.write(engine.vars_list.replace("\r\n", "\n"))
-        except UnicodeDecodeError as error:
+        except _NotText as error:
+            # What was written before stays; the run stops at the line, as the tool's does.
             out.flush()
-            errors.write(f"python3 -m numbrel: the input is not valid UTF-8 ({error.reason}); stopped\n")
+            errors.write(f"python3 -m numbrel: {error}\n")
             return 2
         except OSError as error:
             out.flush()

@@ -338,7 +338,6 @@ class LifetimeTest(unittest.TestCase):
                          lambda: engine.approximate_bit]:
                 with self.assertRaises(ValueError):
                     call()
-            del engine
         self.assertEqual([hook.exc_value for hook in unraisable.caught], [])
 
     def test_the_version_and_the_type_hints_are_there(self):

@@ -68,6 +68,20 @@ class MainTest(unittest.TestCase):
                 self.assertEqual((status, out), (2, ""))
                 self.assertTrue(err)
 
+    def test_a_line_that_is_not_text_stops_the_run_there(self):
+        for data, why in [(b"1\n2\0x\n3\n", "binary input (NUL byte)"), (b"1\n\xff\n3\n", "malformed UTF-8")]:
+            with self.subTest(data=data):
+                with open(self.sheet, "wb") as stream:
+                    stream.write(data)
+                status, out, err = module(self.sheet)
+                self.assertEqual((status, out), (2, "1" + " " * 12 + "'结果为:1\n"))
+                self.assertEqual(err, f"python3 -m numbrel: {self.sheet}:2: {why}; stopped\n")
+
+    def test_a_byte_order_mark_is_skipped(self):
+        with open(self.sheet, "wb") as stream:
+            stream.write("\ufeff1+1\n".encode("utf-8"))
+        self.assertEqual(module(self.sheet, "-q")[:2], (0, "1+1" + " " * 12 + "'结果为:2\n"))
+
     @unittest.skipUnless(TOOL, "the tool is not named (NUMBREL_TOOL)")
     def test_what_it_writes_is_what_the_tool_writes(self):
         # The errors too: where each arose, the caption, the message and where in the line.

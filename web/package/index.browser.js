@@ -2,9 +2,9 @@
 // setWasmUrl's address, for bundlers that move it). Any static host serves it: the bytes are
 // compiled whatever type the server gives the file.
 import createNumbrelCore from "./numbrel-core.mjs";
-import { Engine, NumbrelError, engineFactory } from "./src/engine.js";
+import { Engine, NumbrelError, blankCaption, engineFactory } from "./src/engine.js";
 
-export { Engine, NumbrelError };
+export { Engine, NumbrelError, blankCaption };
 export * from "./src/sheet.js";
 
 let wasmUrl = new URL("./numbrel-core.wasm", import.meta.url);

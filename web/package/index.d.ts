@@ -46,7 +46,7 @@ export class Engine {
   approximateBit: number;
   /** Whether the first error of an evaluation gives a message box; true at first. */
   errorShowEnabled: boolean;
-  /** The caption of the message boxes. */
+  /** The caption of the message boxes; an empty one or spaces only give blankCaption. */
   errorWindowCaption: string;
   /** The language of the message boxes and of the default caption. */
   messageLanguage: "zh" | "en";
@@ -71,6 +71,8 @@ export function messageText(code: number, language?: "zh" | "en"): Promise<strin
 /** Browser entry only: where numbrel-core.wasm is fetched from. */
 export function setWasmUrl(url: string | URL): void;
 
+/** The caption that an empty caption, or one of spaces only, is replaced by. */
+export const blankCaption: string;
 export const resultMarker: string;
 export const resultSeparator: string;
 export function splitLines(text: string): Array<{ text: string; ending: "" | "\n" | "\r\n" }>;

@@ -2,9 +2,9 @@
 import { readFile } from "node:fs/promises";
 
 import createNumbrelCore from "./numbrel-core.mjs";
-import { Engine, NumbrelError, engineFactory } from "./src/engine.js";
+import { Engine, NumbrelError, blankCaption, engineFactory } from "./src/engine.js";
 
-export { Engine, NumbrelError };
+export { Engine, NumbrelError, blankCaption };
 export * from "./src/sheet.js";
 
 const factory = engineFactory(async () => {

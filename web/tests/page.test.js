@@ -221,6 +221,20 @@ test("typed lines show the native tool's results, first errors and variables", a
   assert.equal(shownLoaded[1].code, 3);
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save")]);
   assert.equal(await readFile(await download.path(), "utf8"), file);
+
+  // Keyboard only: Ctrl+S saves and Ctrl+O opens from the editor; Tab leaves the editor for the
+  // settings, whose value a key changes.
+  await page.click(".cm-content");
+  const [saved] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Control+S")]);
+  assert.equal(await readFile(await saved.path(), "utf8"), file);
+  await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Control+O")]);
+  await page.click(".cm-content");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "approximate-bit");
+  await page.keyboard.press("ArrowUp");
+  await settled(page);
+  assert.equal(await page.inputValue("#approximate-bit"), "0");
+  assert.deepEqual((await shownLines(page)).map((line) => line.value), (await nativeAnswers(file, ["-a", "0"])).results);
   await page.close();
 });
 
@@ -236,9 +250,14 @@ test("a sample sheet loads, and a reload from the page's address finds it again"
   assert.deepEqual(shown.map((line) => line.value), native.results);
   assert.deepEqual(shown.map((line) => line.code), native.codes);
   assert.deepEqual(await shownVariables(page), native.variables);
-  // The copied results are the tool's output for the sheet.
+  // The copied results are the tool's output for the sheet, copied by the key Ctrl+Shift+E in
+  // the editor.
   const expected = runTool(["-q", "-a", "3", path.join(repository, "demo/sample/complex.txt")]);
-  assert.equal(await page.evaluate(() => window.numbrelPage.output()), expected);
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: served.url });
+  await page.click(".cm-content");
+  await page.keyboard.press("Control+Shift+E");
+  await page.waitForFunction(() => document.getElementById("status").textContent.includes("copied"));
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
 
   await page.waitForFunction(() => location.hash.includes("z=") && location.hash.includes("ab=3"));
   await page.waitForTimeout(400);
@@ -277,6 +296,25 @@ test("a sample sheet loads, and a reload from the page's address finds it again"
   assert.ok(width <= 390, `the page is ${width} px wide on a 390 px phone`);
   await phone.screenshot({ path: path.join(shots, "screenshot-phone.png") });
   await phone.close();
+});
+
+// The page's engine is the package's WebAssembly, with its own math library inside: the corpus
+// gives in the page exactly what it gives the package in node, which its own test holds against
+// the native tool (and lists the lines the math library changes).
+const corpus = path.resolve(process.env.NUMBREL_BENCH_CORPUS ?? path.join(repository, "../shared/bench"), "corpus.numbrel.txt");
+test("the benchmark corpus gives in the page what it gives in node", { skip: !existsSync(corpus) && "no corpus" }, async () => {
+  const text = await readFile(corpus, "utf8");
+  const numbrel = await import(pathToFileURL(path.join(packageDir, "index.node.js")).href);
+  const engine = await numbrel.createEngine();
+  const inNode = numbrel.sheetOutput(numbrel.evaluateSheet(engine, text));
+  engine.dispose();
+  const page = await openPage();
+  await page.evaluate((sheet) => window.numbrelPage.setSheet(sheet), text);
+  await settled(page);
+  assert.equal(await page.evaluate(() => window.numbrelPage.output()), inNode);
+  const rows = await page.evaluate(() => window.numbrelPage.rows());
+  assert.equal(rows.filter((row) => row.kind === "evaluate").length, text.trimEnd().split("\n").length);
+  await page.close();
 });
 
 test("the pages raised no console error", () => {

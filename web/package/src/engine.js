@@ -18,6 +18,9 @@ export class NumbrelError extends Error {
 
 const encoder = new TextEncoder();
 
+/** The caption that an empty caption, or one of spaces only, is replaced by. */
+export const blankCaption = "云舟表达式求值控件发现错误：(";
+
 // One instance of the WebAssembly module: its exports, a growing buffer for texts handed in,
 // fixed slots for the values handed out, and the message handler every engine shares.
 class Core {
@@ -185,8 +188,11 @@ export class Engine {
     return this.#core.string(this.#core.module._nb_error_caption(this.#live()));
   }
 
+  /** Set as the control's property is: an empty caption or spaces only give blankCaption. */
   set errorWindowCaption(caption) {
-    const status = this.#core.module._nb_set_error_caption(this.#live(), this.#core.text(caption));
+    if (typeof caption !== "string") throw new TypeError("errorWindowCaption is a string");
+    const stored = /^ *$/.test(caption) ? blankCaption : caption;
+    const status = this.#core.module._nb_set_error_caption(this.#live(), this.#core.text(stored));
     if (status !== 0) throw new NumbrelError("cannot set the caption", status);
   }
 

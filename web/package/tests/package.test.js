@@ -41,6 +41,7 @@ const steps = [
   { set: ["ApproximateBit", 0] }, { eval: "2.5+1" }, { set: ["ApproximateBit", 23] }, { eval: "2/3" },
   { set: ["ApproximateBit", -2147483648] }, { eval: "2/3" },
   { set: ["ErrorWindowCaption", "自定义的标题"] }, { eval: "1/0" }, { set: ["ErrorWindowCaption", " x\n"] }, { eval: "pi=1" },
+  { set: ["ErrorWindowCaption", "   "] }, { eval: "1/0" }, { set: ["ErrorWindowCaption", ""] }, { eval: "e=2" },
 ];
 
 function applySetting(engine, [name, value]) {
@@ -72,7 +73,7 @@ test("the protocol table gives the native tool's replies", async () => {
       applySetting(engine, step.set);
       const reply = replies[next++];
       assert.equal(reply.ok, true, label);
-      if (step.set[0] !== "ErrorWindowCaption") assert.equal(readSetting(engine, step.set[0]), reply.value, label);
+      assert.equal(readSetting(engine, step.set[0]), reply.value, label);
       continue;
     }
     if ("clear" in step) {
