@@ -79,6 +79,14 @@ bool HoldsWordOperator(std::u16string_view t) {
   return false;
 }
 
+// Returns true when an "e" in t follows a digit: the scientific step would read a literal there.
+bool HoldsExponent(std::u16string_view t) {
+  for (std::size_t i = 1; i < t.size(); ++i) {
+    if (StartsExponent(t[i - 1], t[i])) return true;
+  }
+  return false;
+}
+
 // What the reading of a line writes: the tokens that the tokenizer would read from the
 // rewritten text, for the whole line (Cut, the lower-case names apart) or a window at a time
 // (Window, the names lower-cased where they stand); or nothing (Check, which lower-cases the
@@ -159,6 +167,12 @@ class Output {
   void KeepName(std::u16string_view name, std::optional<FunctionId> function) {
     if constexpr (Cuts) AddName(name, function);
     if constexpr (M == Mode::Cut) names_ += name.size();
+    previous_ = name.back();
+  }
+
+  // Writes the name of a function that stands in a constant text: an alias's replacement.
+  void PutFunctionName(std::u16string_view name, FunctionId function) {
+    if constexpr (Cuts) AddName(name, function);
     previous_ = name.back();
   }
 
@@ -380,48 +394,72 @@ class PlainReader {
       p_ = next;
       return PlainDecline::None;
     }
-    bool hasLetter = false;
-    bool hasDigit = false;
-    bool exponentInside = false;
+    // The classes of the name's characters are gathered as it is read; what they tell is
+    // looked at once, after it.
+    std::uint8_t classes = 0;
     std::uint64_t key = 0;
     for (;; ++p_) {  // the NUL at the end is no letter or digit
       const char16_t lower = FoldCase(*p_);
-      const Kind kind = KindOf(lower);
-      if (kind != Kind::Letter && kind != Kind::Digit) break;
-      hasLetter = hasLetter || IsLetter(lower);
-      hasDigit = hasDigit || kind == Kind::Digit;
-      exponentInside = exponentInside || (p_ != begin && StartsExponent(p_[-1], lower));
+      const std::uint8_t bits = lexclass::Of(lower);
+      if ((bits & (lexclass::NameStart | lexclass::Digit)) == 0) break;
+      classes |= bits;
       name[p_ - begin] = lower;
       key = AddToNameKey(key, lower);
     }
+    const std::u16string_view t(name, static_cast<std::size_t>(p_ - begin));
+    const bool hasLetter = (classes & lexclass::Letter) != 0;
+    const bool hasDigit = (classes & lexclass::Digit) != 0;
     if (!hasLetter) return PlainDecline::NameForm;
     // The scientific step would take "2e" inside the name for a literal.
-    if (exponentInside) return PlainDecline::Literal;
+    if (hasDigit && HoldsExponent(t)) return PlainDecline::Literal;
     const char16_t* next = p_;
     if (!EndsItem(next)) return PlainDecline::NoDelimiterAfter;
-    return KeepName({name, static_cast<std::size_t>(p_ - begin)}, key, hasDigit, next);
+    return KeepName(t, key, hasDigit, next);
   }
 
-  // The tests of a name that the rewriting makes too, then the name kept or replaced.
-  [[gnu::always_inline]] PlainDecline KeepName(std::u16string_view t, std::uint64_t key, bool hasDigit, const char16_t* next) {
-    if (IsReservedName(t)) return PlainDecline::ReservedName;
+  // The tests of a name that the rewriting makes too, all from the name's one look-up, then the
+  // name kept or replaced.
+  [[gnu::always_inline]] PlainDecline KeepName(std::u16string_view t, std::uint64_t key, bool hasDigit,
+                                               const char16_t* next) {
     const char16_t following = *next;  // NUL at the end
-    // "==" after a constant is left to the rewriting as well.
-    if (following == u'=' && IsConstantName(t)) return PlainDecline::ConstantAssigned;
-    const std::optional<FunctionId> function = LookupFunction(t, key);
-    if ((following == u'(' || lastDelimiter_ == u')') && !function) return PlainDecline::GluedToGroup;
-    // A function's own name is neither a word operator nor replaced; an alias is replaced.
-    const bool ownName = function && *function != FunctionId::Alias;
-    if (!ownName) {
-      // Only digits split a name into several letter runs; without them the name is its one run.
-      if (hasDigit ? HoldsWordOperator(t) : IsWordOperator(t)) return PlainDecline::WordOperator;
-      if (const std::u16string_view replacement = NameReplacementOf(t); !replacement.empty()) {
-        output_.PutReplacement(replacement);
-        lastNonSpace_ = t.back();
-        p_ = next;
-        return PlainDecline::None;
-      }
+    const bool glued = following == u'(' || lastDelimiter_ == u')';
+    const NameFacts* const facts = LookupName(t, key);
+    if (facts == nullptr) {
+      // A variable, the most frequent name; only digits split it into several letter runs.
+      if (glued) return PlainDecline::GluedToGroup;
+      if (hasDigit && HoldsWordOperator(t)) return PlainDecline::WordOperator;
+      return Keep(t, std::nullopt, next);
     }
+    if (facts->IsReserved) return PlainDecline::ReservedName;
+    // "==" after a constant is left to the rewriting as well.
+    if (following == u'=' && facts->IsConstant) return PlainDecline::ConstantAssigned;
+    if (glued && !facts->IsFunction) return PlainDecline::GluedToGroup;
+    // A function's own name is neither a word operator nor replaced; an alias is replaced.
+    if (facts->WordSymbol != 0) return PlainDecline::WordOperator;
+    if (facts->ReplacedByFunction) {
+      output_.PutFunctionName(facts->Replacement, facts->ReplacementFunction);
+      lastNonSpace_ = t.back();
+      p_ = next;
+      return PlainDecline::None;
+    }
+    if (facts->ReplacedByNumber) {
+      output_.PutNumber(facts->Replacement.data(), facts->Replacement.size(), true, facts->ReplacementNumber);
+      lastNonSpace_ = t.back();
+      p_ = next;
+      return PlainDecline::None;
+    }
+    if (!facts->Replacement.empty()) {
+      output_.PutReplacement(facts->Replacement);
+      lastNonSpace_ = t.back();
+      p_ = next;
+      return PlainDecline::None;
+    }
+    return Keep(t, facts->IsFunction ? std::optional<FunctionId>(facts->Function) : std::nullopt, next);
+  }
+
+  // Keeps the name t, read where it stands, as a variable or the function given.
+  [[gnu::always_inline]] PlainDecline Keep(std::u16string_view t, std::optional<FunctionId> function,
+                                           const char16_t* next) {
     output_.KeepName(t, function);
     lastNonSpace_ = t.back();
     p_ = next;
