@@ -30,7 +30,7 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 }  // namespace
 
 // Returns the slot that holds name, or the empty slot where it would go.
-std::size_t VariableTable::Probe(std::u16string_view name, std::uint32_t hash) const {
+[[gnu::always_inline]] inline std::size_t VariableTable::Probe(std::u16string_view name, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash & mask;
   while (slots_[slot] != 0) {
