@@ -38,6 +38,11 @@ bool HoldsNothingToEvaluate(std::u16string_view line) {
 }
 
 SheetLineKind ClassifySheetLine(std::u16string_view& line, bool asciiOnly) {
+  // Most lines are ASCII and begin with a character that no blank begins with, nor a CR LF
+  // pair: evaluated whole.
+  if (asciiOnly && !line.empty() && line[0] != u' ' && line[0] != u'\t' && line[0] != u'\r') {
+    return SheetLineKind::Evaluate;
+  }
   if (IsBlank(line)) return SheetLineKind::Blank;
   line = StripEarlierResult(line, asciiOnly);
   return HoldsNothingToEvaluate(line) ? SheetLineKind::Vanished : SheetLineKind::Evaluate;
