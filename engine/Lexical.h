@@ -210,9 +210,6 @@ constexpr bool TakesImpliedZero(char16_t c, char16_t previous) {
   return previous == u'(' && (c == u'+' || c == u'-');
 }
 
-/// Returns true for an ASCII letter ("_" is none).
-constexpr bool IsLetter(char16_t c) { return (lexclass::Of(c) & lexclass::Letter) != 0; }
-
 /// Returns true when an "e" at c, after previous, begins the exponent of a scientific literal
 /// rather than continuing a name: previous is a digit or ".".
 constexpr bool StartsExponent(char16_t previous, char16_t c) { return c == u'e' && IsNumberStart(previous); }
