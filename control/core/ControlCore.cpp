@@ -99,20 +99,19 @@ std::u16string ControlCore::GetExpressionValue(std::u16string& exp) {
   return engine_.GetExpressionValue(exp);
 }
 
-void ControlCore::PutErrorShowEnabled(bool newVal) {
-  engine_.SetErrorShowEnabled(newVal);
-  face_.PropertyChanged(dispid::ErrorShowEnabled, ErrorShowEnabledName);
+void ControlCore::PutSetting(Setting setting, const SettingValue& value) {
+  ApplySetting(engine_, setting, value);
+  const SettingProperty property = PropertyOf(setting);
+  face_.PropertyChanged(property.Dispid, property.Name);
 }
+
+void ControlCore::PutErrorShowEnabled(bool newVal) { PutSetting(Setting::ErrorShowEnabled, newVal); }
 
 void ControlCore::PutErrorWindowCaption(std::u16string_view newVal) {
-  engine_.SetErrorWindowCaption(CaptionForPut(newVal));
-  face_.PropertyChanged(dispid::ErrorWindowCaption, ErrorWindowCaptionName);
+  PutSetting(Setting::ErrorWindowCaption, std::u16string(newVal));
 }
 
-void ControlCore::PutApproximateBit(std::int32_t newVal) {
-  engine_.SetApproximateBit(newVal);
-  face_.PropertyChanged(dispid::ApproximateBit, ApproximateBitName);
-}
+void ControlCore::PutApproximateBit(std::int32_t newVal) { PutSetting(Setting::ApproximateBit, newVal); }
 
 void ControlCore::InitProperties() {
   engine_.SetErrorShowEnabled(DefaultErrorShowEnabled);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "common/SettingTable.h"
 #include "engine/EngineState.h"
 
 namespace numbrel::control {
@@ -40,10 +41,26 @@ inline constexpr std::uint32_t MiscStatusFlags = 0x00020591;
 inline constexpr std::uint16_t ToolboxBitmapId = 30000;
 inline constexpr std::uint16_t FacePictureId = 30001;
 
-/// The property names, which are also the names of the saved entries (NUL-terminated).
-inline constexpr const char16_t* ErrorShowEnabledName = u"ErrorShowEnabled";
-inline constexpr const char16_t* ErrorWindowCaptionName = u"ErrorWindowCaption";
-inline constexpr const char16_t* ApproximateBitName = u"ApproximateBit";
+/// The property names, which are also the names of the saved entries (NUL-terminated): the
+/// settings table's.
+inline constexpr const char16_t* ErrorShowEnabledName = InfoOf(Setting::ErrorShowEnabled).Property.data();
+inline constexpr const char16_t* ErrorWindowCaptionName = InfoOf(Setting::ErrorWindowCaption).Property.data();
+inline constexpr const char16_t* ApproximateBitName = InfoOf(Setting::ApproximateBit).Property.data();
+
+/// The dispatch identifier and the name of a setting's property.
+struct SettingProperty {
+  std::int32_t Dispid;
+  const char16_t* Name;
+};
+
+constexpr SettingProperty PropertyOf(Setting setting) {
+  switch (setting) {
+    case Setting::ApproximateBit: return {dispid::ApproximateBit, ApproximateBitName};
+    case Setting::ErrorShowEnabled: return {dispid::ErrorShowEnabled, ErrorShowEnabledName};
+    case Setting::ErrorWindowCaption: return {dispid::ErrorWindowCaption, ErrorWindowCaptionName};
+  }
+  return {0, nullptr};
+}
 /// The entries under which the extent is kept beside the settings.
 inline constexpr const char16_t* ExtentXName = u"ExtentX";
 inline constexpr const char16_t* ExtentYName = u"ExtentY";
@@ -106,6 +123,9 @@ class ControlCore final : private MessagePresenter {
   void PutErrorWindowCaption(std::u16string_view newVal);
   std::int32_t ApproximateBit() const { return engine_.ApproximateBit(); }
   void PutApproximateBit(std::int32_t newVal);
+  /// The setters' one way: applies value (of the setting's type) as the settings table does and
+  /// notifies the change.
+  void PutSetting(Setting setting, const SettingValue& value);
 
   /// Whether an evaluation is running (a call from the message box's wait lands here).
   bool Evaluating() const { return evaluating_; }
