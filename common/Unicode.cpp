@@ -234,42 +234,41 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
   return length;
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-  } else {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  }
-}
-
 // Decodes text; a malformed sequence makes it fail, or becomes U+FFFD when replace is set.
+// A text's UTF-16 units are at most its bytes: the room is made once, written through, and
+// cut to what was written.
 bool DecodeAll(std::string_view text, std::u16string& out, bool replace) {
-  std::size_t ascii = 0;
-  while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-  out.resize(ascii);
-  for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char16_t>(text[i]);
-  if (ascii == text.size()) return true;
-  out.reserve(text.size());
-  for (std::size_t i = ascii; i < text.size();) {
+  out.resize(text.size());
+  char16_t* const first = out.data();
+  char16_t* to = first;
+  for (std::size_t i = 0; i < text.size();) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      out += static_cast<char16_t>(b);
+      *to++ = static_cast<char16_t>(b);
       ++i;
       continue;
     }
     char32_t c = 0;
     const std::size_t length = DecodeUtf8(text, i, c);
     if (length == 0) {
-      if (!replace) return false;
-      out += u'\uFFFD';
+      if (!replace) {
+        out.resize(static_cast<std::size_t>(to - first));
+        return false;
+      }
+      *to++ = u'\uFFFD';
       ++i;
       continue;
     }
-    AppendUtf16(out, c);
+    if (c < 0x10000) {
+      *to++ = static_cast<char16_t>(c);
+    } else {
+      c -= 0x10000;
+      *to++ = static_cast<char16_t>(0xD800 + (c >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
     i += length;
   }
+  out.resize(static_cast<std::size_t>(to - first));
   return true;
 }
 
