@@ -53,7 +53,7 @@ class TokenRun {
   /// Makes room for count tokens after the kept one and returns where the first goes.
   Token* Open(std::size_t count) {
     if (room_.size() < count + 1) room_.resize(count + 1);
-    room_[0] = room_[last_];
+    if (last_ != 0) room_[0] = room_[last_];
     return room_.data() + 1;
   }
   /// Ends the run just before end, one past its token of type None.
