@@ -79,6 +79,21 @@ bool HoldsWordOperator(std::u16string_view t) {
   return false;
 }
 
+// An ASCII character in lower case with its class bits, in one table for the loop over a name.
+struct NameCharacter {
+  char16_t Lower;
+  std::uint8_t Bits;
+};
+
+constexpr std::array<NameCharacter, 128> NameCharacters = [] {
+  std::array<NameCharacter, 128> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    const auto lower = FoldCase(static_cast<char16_t>(c));
+    table[c] = {lower, lexclass::Of(lower)};
+  }
+  return table;
+}();
+
 // Returns true when an "e" in t follows a digit: the scientific step would read a literal there.
 bool HoldsExponent(std::u16string_view t) {
   for (std::size_t i = 1; i < t.size(); ++i) {
@@ -399,12 +414,13 @@ class PlainReader {
     std::uint8_t classes = 0;
     std::uint64_t key = 0;
     for (;; ++p_) {  // the NUL at the end is no letter or digit
-      const char16_t lower = FoldCase(*p_);
-      const std::uint8_t bits = lexclass::Of(lower);
-      if ((bits & (lexclass::NameStart | lexclass::Digit)) == 0) break;
-      classes |= bits;
-      name[p_ - begin] = lower;
-      key = AddToNameKey(key, lower);
+      const char16_t c = *p_;
+      if (c >= NameCharacters.size()) break;
+      const NameCharacter character = NameCharacters[c];
+      if ((character.Bits & (lexclass::NameStart | lexclass::Digit)) == 0) break;
+      classes |= character.Bits;
+      name[p_ - begin] = character.Lower;
+      key = AddToNameKey(key, character.Lower);
     }
     const std::u16string_view t(name, static_cast<std::size_t>(p_ - begin));
     const bool hasLetter = (classes & lexclass::Letter) != 0;
