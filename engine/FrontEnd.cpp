@@ -12,6 +12,7 @@
 #include "engine/Lexical.h"
 #include "engine/NumberReading.h"
 #include "engine/Power.h"
+#include "engine/VariableTable.h"
 
 namespace numbrel {
 namespace {
@@ -179,15 +180,15 @@ class Output {
     }
   }
   // Keeps the name just written at NameRoom as a variable or the function it names.
-  void KeepName(std::u16string_view name, std::optional<FunctionId> function) {
-    if constexpr (Cuts) AddName(name, function);
+  void KeepName(std::u16string_view name, std::optional<FunctionId> function, std::uint64_t key) {
+    if constexpr (Cuts) AddName(name, function, key);
     if constexpr (M == Mode::Cut) names_ += name.size();
     previous_ = name.back();
   }
 
   // Writes the name of a function that stands in a constant text: an alias's replacement.
   void PutFunctionName(std::u16string_view name, FunctionId function) {
-    if constexpr (Cuts) AddName(name, function);
+    if constexpr (Cuts) AddName(name, function, 0);
     previous_ = name.back();
   }
 
@@ -233,7 +234,7 @@ class Output {
       if (!IsNameStart(c)) {
         PutNumber(word, ScanDecimalRun(word.data(), word.data() + word.size()));
       } else {
-        if constexpr (Cuts) AddName(word, LookupFunction(word));
+        if constexpr (Cuts) AddName(word, LookupFunction(word), VariableTable::KeyOf(word));
         previous_ = word.back();
       }
     }
@@ -268,9 +269,14 @@ class Output {
     token.Text = text;
     return token;
   }
-  void AddName(std::u16string_view name, std::optional<FunctionId> function) {
+  // A function name, or a variable whose key (VariableTable::KeyOf) is key.
+  void AddName(std::u16string_view name, std::optional<FunctionId> function, std::uint64_t key) {
     Token& token = Add(function ? TokenType::Function : TokenType::Variable, name.data(), name.size());
-    if (function) token.Function = *function;
+    if (function) {
+      token.Function = *function;
+    } else {
+      token.NameKey = key;
+    }
     joinable_ = false;
   }
 
@@ -404,7 +410,7 @@ class PlainReader {
       const char16_t* next = p_ + 1;
       if (!EndsItem(next)) return PlainDecline::NoDelimiterAfter;
       if (*next == u'(' || lastDelimiter_ == u')') return PlainDecline::GluedToGroup;
-      output_.KeepName({name, 1}, std::nullopt);
+      output_.KeepName({name, 1}, std::nullopt, name[0]);
       lastNonSpace_ = name[0];
       p_ = next;
       return PlainDecline::None;
@@ -444,7 +450,7 @@ class PlainReader {
       // A variable, the most frequent name; only digits split it into several letter runs.
       if (glued) return PlainDecline::GluedToGroup;
       if (hasDigit && HoldsWordOperator(t)) return PlainDecline::WordOperator;
-      return Keep(t, std::nullopt, next);
+      return Keep(t, std::nullopt, key, next);
     }
     if (facts->IsReserved) return PlainDecline::ReservedName;
     // "==" after a constant is left to the rewriting as well.
@@ -470,13 +476,13 @@ class PlainReader {
       p_ = next;
       return PlainDecline::None;
     }
-    return Keep(t, facts->IsFunction ? std::optional<FunctionId>(facts->Function) : std::nullopt, next);
+    return Keep(t, facts->IsFunction ? std::optional<FunctionId>(facts->Function) : std::nullopt, key, next);
   }
 
-  // Keeps the name t, read where it stands, as a variable or the function given.
+  // Keeps the name t, read where it stands and of key, as a variable or the function given.
   [[gnu::always_inline]] PlainDecline Keep(std::u16string_view t, std::optional<FunctionId> function,
-                                           const char16_t* next) {
-    output_.KeepName(t, function);
+                                           std::uint64_t key, const char16_t* next) {
+    output_.KeepName(t, function, key);
     lastNonSpace_ = t.back();
     p_ = next;
     return PlainDecline::None;

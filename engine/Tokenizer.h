@@ -38,7 +38,10 @@ struct Token {
   bool TenPower = false;
   std::size_t Length = 0;
   const char16_t* Text = nullptr;   ///< the token's characters, which outlive the reading
-  double ShortValue = 0;
+  union {
+    double ShortValue = 0;  ///< of a number (HasShortValue, TenPower)
+    std::uint64_t NameKey;  ///< of a variable: VariableTable::KeyOf its name, for the look-up
+  };
 
   std::u16string_view View() const { return {Text, Length}; }
 };
@@ -141,7 +144,7 @@ class Tokenizer : public TokenPosition {
     source_ = &source;
     current_ = source.NextTokens();
     if (current_->Type == TokenType::Variable) {
-      variableIndex_ = variables_.FindOrAdd(current_->View());
+      variableIndex_ = variables_.FindOrAdd(current_->View(), current_->NameKey);
     } else if (current_->Type == TokenType::None) {
       current_ = Arrive(current_, variableIndex_);
     }
@@ -158,7 +161,7 @@ class Tokenizer : public TokenPosition {
     if (current->Type != TokenType::None) [[likely]] {
       ++current;
       if (current->Type == TokenType::Variable) {
-        variableIndex = variables_.FindOrAdd(current->View());
+        variableIndex = variables_.FindOrAdd(current->View(), current->NameKey);
         return;
       }
       if (current->Type != TokenType::None) [[likely]] return;
@@ -205,7 +208,7 @@ class TokenCursor : public TokenPosition {
   void NextAfterDelimiter() {
     ++current_;
     if (current_->Type == TokenType::Variable) {
-      variableIndex_ = tokens_.variables_.FindOrAdd(current_->View());
+      variableIndex_ = tokens_.variables_.FindOrAdd(current_->View(), current_->NameKey);
     } else if (current_->Type == TokenType::None) [[unlikely]] {
       ArriveAtStop();
     }

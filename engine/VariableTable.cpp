@@ -3,18 +3,14 @@
 namespace numbrel {
 namespace {
 
-// FNV-1a over the code units, with a final mix so that names differing only in their last
-// digits ("v1" to "v1000000") spread over the low bits the index uses.
-std::uint32_t HashName(std::u16string_view name) {
-  std::uint32_t hash = 2166136261u;
-  for (const char16_t c : name) {
-    hash ^= c;
-    hash *= 16777619u;
-  }
-  hash ^= hash >> 16;
-  hash *= 0x85EBCA6Bu;
-  hash ^= hash >> 13;
-  return hash;
+// The hash of name, whose key (KeyOf) holds its last eight units: the units before those (of a
+// longer name) are folded in FNV-1a's way, and a multiplication spreads it all over the high
+// half, whose low bits the index uses, also for names that differ only in their last digits
+// ("v1" to "v1000000").
+std::uint32_t HashOf(std::u16string_view name, std::uint64_t key) {
+  std::uint64_t folded = key ^ (std::uint64_t{name.size()} << 56);
+  for (std::size_t i = 0; i + 8 < name.size(); ++i) folded = (folded ^ name[i]) * 0x0000'0100'0000'01B3u;
+  return static_cast<std::uint32_t>((folded * 0x9E37'79B9'7F4A'7C15u) >> 32);
 }
 
 // Names are short: comparing them here costs less than the call that the comparison of two
@@ -43,15 +39,15 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 
 std::size_t VariableTable::Find(std::u16string_view name) const {
   if (slots_.empty()) return npos;
-  const std::uint32_t slot = slots_[Probe(name, HashName(name))];
+  const std::uint32_t slot = slots_[Probe(name, HashOf(name, KeyOf(name)))];
   return slot == 0 ? npos : slot - 1;
 }
 
-std::size_t VariableTable::FindOrAdd(std::u16string_view name) {
+std::size_t VariableTable::FindOrAdd(std::u16string_view name, std::uint64_t key) {
   const bool oneCharacter = name.size() == 1 && name[0] < oneCharacter_.size();
   if (oneCharacter && oneCharacter_[name[0]] != 0) return oneCharacter_[name[0]] - 1;
   if ((records_.size() + 1) * 2 > slots_.size()) Grow();
-  const std::uint32_t hash = HashName(name);
+  const std::uint32_t hash = HashOf(name, key);
   const std::size_t slot = Probe(name, hash);
   if (slots_[slot] != 0) return slots_[slot] - 1;
   const std::size_t index = records_.size();

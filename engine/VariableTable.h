@@ -20,7 +20,17 @@ class VariableTable {
   /// Returns the 0-based position of the variable named exactly name, or npos.
   std::size_t Find(std::u16string_view name) const;
   /// Returns the position of name, appending a variable with the value 0 when it is absent.
-  std::size_t FindOrAdd(std::u16string_view name);
+  std::size_t FindOrAdd(std::u16string_view name) { return FindOrAdd(name, KeyOf(name)); }
+  /// The same for a name whose key (KeyOf) is known already, as the readers of a line know it.
+  std::size_t FindOrAdd(std::u16string_view name, std::uint64_t key);
+
+  /// Returns the key the table hashes a name by: its last eight code units, a byte each (the
+  /// key the lexical core looks names up by, for the ASCII names of a line).
+  static constexpr std::uint64_t KeyOf(std::u16string_view name) {
+    std::uint64_t key = 0;
+    for (const char16_t c : name) key = key << 8 | c;
+    return key;
+  }
 
   VariableRecord& operator[](std::size_t index) { return records_[index]; }
   const VariableRecord& operator[](std::size_t index) const { return records_[index]; }
