@@ -37,12 +37,7 @@ bool HoldsNothingToEvaluate(std::u16string_view line) {
   return true;
 }
 
-SheetLineKind ClassifySheetLine(std::u16string_view& line, bool asciiOnly) {
-  // Most lines are ASCII and begin with a character that no blank begins with, nor a CR LF
-  // pair: evaluated whole.
-  if (asciiOnly && !line.empty() && line[0] != u' ' && line[0] != u'\t' && line[0] != u'\r') {
-    return SheetLineKind::Evaluate;
-  }
+SheetLineKind detail::ClassifyAnySheetLine(std::u16string_view& line, bool asciiOnly) {
   if (IsBlank(line)) return SheetLineKind::Blank;
   line = StripEarlierResult(line, asciiOnly);
   return HoldsNothingToEvaluate(line) ? SheetLineKind::Vanished : SheetLineKind::Evaluate;
