@@ -171,8 +171,9 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
 // tokenizer.
 void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
   Impl& impl = *impl_;
-  TokenSource* source = &impl.PlainLine;
-  if (!impl.ReadsPlainLines || impl.PlainLine.Start(head) != PlainDecline::None) {
+  if (impl.ReadsPlainLines && impl.PlainLine.Start(head) == PlainDecline::None) {
+    impl.Tokens.Start(impl.PlainLine);
+  } else {
     // Only here can a host function have called back (an engine with host functions rewrites
     // every line): the tokens being read must stay as they are.
     if (impl.Hosts.CallingBack) [[unlikely]] {
@@ -185,9 +186,8 @@ void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
       return;
     }
     impl.Canonical.Start(impl.Rewritten);
-    source = &impl.Canonical;
+    impl.Tokens.Start(impl.Canonical);
   }
-  impl.Tokens.Start(*source);
   if (impl.Tokens.CurrentTokenType() == TokenType::None) {
     RaiseEvalError(EvalErrorCode::Empty);
     numericalResult_ = 0;

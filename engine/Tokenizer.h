@@ -139,8 +139,10 @@ class Tokenizer : public TokenPosition {
   Tokenizer& operator=(const Tokenizer&) = delete;
 
   /// Starts reading the tokens that source cuts and reads the first of them: it is current, as
-  /// after a NextToken. source must stay alive while they are read.
-  void Start(TokenSource& source) {
+  /// after a NextToken. source must stay alive while they are read. (A template, so that a
+  /// source of a final class is asked for its first run without a virtual call.)
+  template <class Source>
+  void Start(Source& source) {
     source_ = &source;
     current_ = source.NextTokens();
     if (current_->Type == TokenType::Variable) {
