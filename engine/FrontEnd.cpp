@@ -95,6 +95,16 @@ constexpr std::array<NameCharacter, 128> NameCharacters = [] {
   return table;
 }();
 
+// The key the name loop computes is the one the variable table hashes the name by.
+constexpr std::uint64_t LoopKeyOf(std::u16string_view name) {
+  std::uint64_t key = 0;
+  for (const char16_t c : name) key = AddToNameKey(key, NameCharacters[c].Lower);
+  return key;
+}
+static_assert(LoopKeyOf(u"subtotal") == VariableTable::KeyOf(u"subtotal") &&
+              LoopKeyOf(u"x_1") == VariableTable::KeyOf(u"x_1") &&
+              LoopKeyOf(u"a_long_name_9") == VariableTable::KeyOf(u"a_long_name_9"));
+
 // Returns true when an "e" in t follows a digit: the scientific step would read a literal there.
 bool HoldsExponent(std::u16string_view t) {
   for (std::size_t i = 1; i < t.size(); ++i) {

@@ -23,15 +23,27 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+// The key of a record whose key is not exact; no exact key is it (it has the bits of units
+// beyond ASCII).
+constexpr std::uint64_t NoExactKey = ~std::uint64_t{0};
+
 }  // namespace
 
 // Returns the slot that holds name, or the empty slot where it would go.
-[[gnu::always_inline]] inline std::size_t VariableTable::Probe(std::u16string_view name, std::uint32_t hash) const {
+[[gnu::always_inline]] inline std::size_t VariableTable::Probe(std::u16string_view name, std::uint32_t hash,
+                                                               std::uint64_t key, bool exact) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash & mask;
   while (slots_[slot] != 0) {
     const std::size_t index = slots_[slot] - 1;
-    if (hashes_[index] == hash && SameName(records_[index].Name, name)) return slot;
+    if (hashes_[index] == hash) {
+      const VariableRecord& record = records_[index];
+      if (exact && keys_[index] != NoExactKey) {
+        if (keys_[index] == key && record.Name.size() == name.size()) return slot;
+      } else if (SameName(record.Name, name)) {
+        return slot;
+      }
+    }
     slot = (slot + 1) & mask;
   }
   return slot;
@@ -39,24 +51,30 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 
 std::size_t VariableTable::Find(std::u16string_view name) const {
   if (slots_.empty()) return npos;
-  const std::uint32_t slot = slots_[Probe(name, HashOf(name, KeyOf(name)))];
+  const std::uint64_t key = KeyOf(name);
+  const bool exact = name.size() <= 8 && (key & NotAsciiBits) == 0;
+  const std::uint32_t slot = slots_[Probe(name, HashOf(name, key), key, exact)];
   return slot == 0 ? npos : slot - 1;
 }
 
-std::size_t VariableTable::FindOrAdd(std::u16string_view name, std::uint64_t key) {
+std::size_t VariableTable::FindOrAdd(std::u16string_view name, std::uint64_t key, bool exact) {
   const bool oneCharacter = name.size() == 1 && name[0] < oneCharacter_.size();
   if (oneCharacter && oneCharacter_[name[0]] != 0) return oneCharacter_[name[0]] - 1;
   if ((records_.size() + 1) * 2 > slots_.size()) Grow();
   const std::uint32_t hash = HashOf(name, key);
-  const std::size_t slot = Probe(name, hash);
+  const std::size_t slot = Probe(name, hash, key, exact);
   if (slots_[slot] != 0) return slots_[slot] - 1;
   const std::size_t index = records_.size();
   if (oneCharacter) oneCharacter_[name[0]] = static_cast<std::uint32_t>(index + 1);
   // Room first, so that the pushes below cannot leave the two vectors unequal. The room grows
   // geometrically: reserving one more each time would copy the whole vector on every append.
-  if (hashes_.capacity() == index) hashes_.reserve(index < 8 ? 16 : index * 2);
+  if (hashes_.capacity() == index) {
+    hashes_.reserve(index < 8 ? 16 : index * 2);
+    keys_.reserve(hashes_.capacity());
+  }
   records_.push_back(VariableRecord{std::u16string(name), 0.0});
   hashes_.push_back(hash);
+  keys_.push_back(exact ? key : NoExactKey);
   slots_[slot] = static_cast<std::uint32_t>(index + 1);
   return index;
 }
@@ -74,6 +92,7 @@ void VariableTable::Grow() {
 void VariableTable::Clear() {
   records_.clear();
   hashes_.clear();
+  keys_.clear();
   slots_.clear();
   oneCharacter_.fill(0);
 }
