@@ -1,0 +1,41 @@
+#pragma once
+// What the Windows demo finds beside it and the programs it starts: its own folder, the files
+// it reads (the layout, the samples in the system's code page), and the system's registration
+// tool on the control file.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace numbrel::demo::win {
+
+/// Returns the folder of the running program: without a trailing backslash, except for the
+/// root of a drive ("C:\").
+std::u16string ApplicationFolder();
+
+/// Reads the whole ordinary file at path into bytes, at most limit bytes. Returns the empty
+/// text, or why it could not: the file is missing, is a folder, a device or a pipe, is larger
+/// than limit, or cannot be read.
+std::u16string ReadWholeFile(const std::u16string& path, std::size_t limit, std::string& bytes);
+
+/// Returns true when an ordinary file is at path, as the platform's directory listing with
+/// normal attributes finds it: a folder, a hidden file or a system file counts as missing.
+bool IsListedFile(const std::u16string& path);
+
+/// Decodes the bytes of a sample file: text in the system's code page, or UTF-8 when it begins
+/// with the UTF-8 byte-order mark (which is dropped).
+std::u16string DecodeSampleText(std::string_view bytes);
+
+/// Returns the path of the system's registration tool regsvr32.
+std::u16string RegistrationToolPath();
+
+/// Starts the registration tool on controlFile silently (RegistrationCommandLine), its window
+/// minimized, and returns at once without waiting for it or looking at its result. Returns
+/// false when it could not be started.
+bool StartRegistration(const std::u16string& controlFile);
+
+/// Runs the registration tool as StartRegistration does but waits until it has finished, at
+/// most timeoutMs milliseconds. Returns true when it ran and reported success.
+bool RegisterAndWait(const std::u16string& controlFile, unsigned timeoutMs);
+
+}  // namespace numbrel::demo::win
