@@ -2,6 +2,7 @@
 
 #include "common/AsciiText.h"
 #include "common/SheetRules.h"
+#include "common/Unicode.h"
 
 namespace numbrel::demo::win {
 
@@ -64,7 +65,19 @@ std::u16string ToCrLfText(std::u16string_view text) {
   return out;
 }
 
-bool StartsWithUtf8Mark(std::string_view bytes) { return bytes.starts_with("\xEF\xBB\xBF"); }
+SampleEncoding SampleEncodingOf(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return SampleEncoding::Utf8WithMark;
+  bool ascii = true;
+  for (const char byte : bytes) {
+    if (static_cast<unsigned char>(byte) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  // A text in a Chinese code page is hardly ever valid UTF-8; pure ASCII reads the same
+  // either way.
+  return !ascii && IsValidUtf8(bytes) ? SampleEncoding::Utf8 : SampleEncoding::CodePage;
+}
 
 std::u16string SamplePath(std::u16string_view applicationFolder, std::u16string_view fileN) {
   std::u16string path(applicationFolder);

@@ -42,8 +42,18 @@ std::u16string ToSampleLines(std::u16string_view text);
 /// Returns text with every LF that does not follow a CR turned into CR LF.
 std::u16string ToCrLfText(std::u16string_view text);
 
-/// Returns true when bytes begin with the UTF-8 byte-order mark.
-bool StartsWithUtf8Mark(std::string_view bytes);
+/// How the bytes of a sample file are read.
+enum class SampleEncoding {
+  /// UTF-8 after a byte-order mark, which is dropped.
+  Utf8WithMark,
+  /// UTF-8 without a mark: bytes beyond ASCII that are valid UTF-8 throughout.
+  Utf8,
+  /// The system's code page (GBK on a Chinese system): everything else, ASCII among it.
+  CodePage,
+};
+
+/// Returns how the sample file of bytes is to be read.
+SampleEncoding SampleEncodingOf(std::string_view bytes);
 
 /// Returns the path of the sample file fileN (trimmed of spaces) in the sample folder of
 /// applicationFolder. The separator before the sample folder is always inserted, also after a

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "common/Unicode.h"
 #include "demo/win/DemoRules.h"
 #include "demo/win/WideText.h"
 
@@ -114,7 +115,11 @@ bool IsListedFile(const std::u16string& path) {
 }
 
 std::u16string DecodeSampleText(std::string_view bytes) {
-  if (StartsWithUtf8Mark(bytes)) return Decode(CP_UTF8, bytes.substr(3));
+  switch (SampleEncodingOf(bytes)) {
+    case SampleEncoding::Utf8WithMark: return FromUtf8(bytes.substr(3));
+    case SampleEncoding::Utf8: return FromUtf8(bytes);
+    case SampleEncoding::CodePage: break;
+  }
   return Decode(CP_ACP, bytes);
 }
 

@@ -23,7 +23,8 @@ std::u16string ReadWholeFile(const std::u16string& path, std::size_t limit, std:
 bool IsListedFile(const std::u16string& path);
 
 /// Decodes the bytes of a sample file: text in the system's code page, or UTF-8 when it begins
-/// with the UTF-8 byte-order mark (which is dropped).
+/// with the UTF-8 byte-order mark (which is dropped) or is valid UTF-8 beyond ASCII
+/// (SampleEncodingOf).
 std::u16string DecodeSampleText(std::string_view bytes);
 
 /// Returns the path of the system's registration tool regsvr32.
