@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "cli/Interrupt.h"
 #include "common/AsciiText.h"
@@ -13,6 +15,9 @@ namespace {
 
 constexpr std::string_view Utf8 = "UTF-8";
 constexpr std::size_t ReadSize = 64 * 1024;
+// More than the UTF-8 bytes of any one character (4), with room for what a conversion writes
+// for one input character that stands for several.
+constexpr std::size_t MaxCharacterBytes = 32;
 
 }  // namespace
 
@@ -66,20 +71,42 @@ bool DecodingReader::Fill() {
 }
 
 ssize_t DecodingReader::Read(char* out, std::size_t size) {
+  if (size == 0) return 0;
+  if (!spill_.empty()) {
+    const std::size_t count = std::min(size, spill_.size());
+    std::memcpy(out, spill_.data(), count);
+    spill_.erase(0, count);
+    return static_cast<ssize_t>(count);
+  }
   for (;;) {
     if (error_ != 0) {
       errno = error_;
       return -1;
     }
+    // A room too small for the longest character the conversion may write at once is served
+    // from a room of that size, the rest kept for the next read: iconv writes no part of a
+    // character, and would otherwise answer "no room" for ever.
+    char small[MaxCharacterBytes];
+    const bool tight = size < sizeof small;
+    char* const room = tight ? small : out;
     const char* in = pending_.data();
     std::size_t inLeft = pending_.size();
-    char* written = out;
-    std::size_t outLeft = size;
+    char* written = room;
+    std::size_t outLeft = tight ? sizeof small : size;
     const int stop = conversion_.Convert(in, inLeft, written, outLeft);
     pending_.erase(0, pending_.size() - inLeft);
-    const auto count = static_cast<ssize_t>(written - out);
+    const auto count = static_cast<std::size_t>(written - room);
     if (stop == EILSEQ || (stop == EINVAL && atEnd_)) error_ = EILSEQ;
-    if (count > 0) return count;
+    // No room even for one character: nothing the conversion could ever write; refused rather
+    // than read on without end.
+    if (stop == E2BIG && count == 0) error_ = EILSEQ;
+    if (count > 0) {
+      if (!tight) return static_cast<ssize_t>(count);
+      const std::size_t given = std::min(size, count);
+      std::memcpy(out, room, given);
+      spill_.assign(room + given, count - given);
+      return static_cast<ssize_t>(given);
+    }
     if (error_ != 0) continue;
     if (atEnd_ || !Fill()) {
       if (error_ == 0 && !pending_.empty()) error_ = EILSEQ;  // a last character cut short

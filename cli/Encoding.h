@@ -48,7 +48,9 @@ class DecodingReader {
 
   /// Reads at most size bytes of UTF-8 into out, as read(2) does: the count, 0 at the end, or
   /// -1 with errno set (EILSEQ for bytes that are no text in the encoding, or a last character
-  /// cut short).
+  /// cut short). Any room of at least one byte takes text: a character longer than the room is
+  /// handed out over several reads. Memory stays bounded: bytes are read only when those held
+  /// give no text.
   ssize_t Read(char* out, std::size_t size);
 
  private:
@@ -58,6 +60,7 @@ class DecodingReader {
   int descriptor_;
   Conversion conversion_;
   std::string pending_;  // bytes read and not yet converted
+  std::string spill_;    // converted bytes that did not fit the caller's room
   bool atEnd_ = false;
   int error_ = 0;
 };

@@ -15,13 +15,19 @@ namespace numbrel::cli {
 ///
 /// Requests and their responses:
 /// - {"op":"eval","exp":S}: {"op":"eval","result","exp","numerical_result","error_captured",
-///   "error_number","vars_list","messages":[{"caption","text"}]}
+///   "error_number","messages":[{"caption","text"}]}; with "vars":true also "vars_list" (after
+///   "error_number"). The message is the evaluation's first error; "error_number" its last.
+/// - {"op":"vars"}: {"op":"vars","vars_list":S}, the listing as the last evaluation left it.
 /// - {"op":"clear"}: {"op":"clear","ok":true}
 /// - {"op":"get","name":S}: {"op":"get","value":S}
 /// - {"op":"set","name":P,"value":V}: {"op":"set","ok":true,"value":V_read_back}
-/// - {"op":"props"}: the three settings and the four read-only values by property name.
+/// - {"op":"props"}: the three settings and the read-only values by property name, VarsList
+///   only with "vars":true.
+/// Only a request that asks for it carries the listing, so that a reply's size does not grow
+/// with the variable table.
 /// Anything else gives {"error":"..."} and leaves the engine untouched. Fields beyond those
-/// named are ignored.
+/// named are ignored. A request's "id" ends its reply as it was written (white space between
+/// its tokens left out); an id nested deeper than 64 levels is refused (bad_id).
 ///
 /// Numbers are written in a form that reads back to the same double; texts are the engine's
 /// texts in UTF-8 with control characters escaped (a lone surrogate, which valid input cannot
@@ -40,6 +46,11 @@ class JsonSession {
   EngineState& engine_;
   CapturingPresenter presenter_;
 };
+
+/// Returns json with every number beyond the double range (valid JSON, such as 1e999) replaced
+/// by null, so that a reader built on the same parser, which refuses such numbers, reads a
+/// request or a reply (whose echoed id may hold one).
+std::string WithoutOverflowingNumbers(std::string_view json);
 
 /// Returns true for a line the protocol skips: empty or JSON white space only.
 bool IsBlankRequest(std::string_view line);

@@ -17,15 +17,19 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-LineReader::LineReader(int descriptor)
-    : descriptor_(descriptor), buffer_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
+LineReader::LineReader(int descriptor, LineLimits limits)
+    : descriptor_(descriptor),
+      limits_(limits),
+      buffer_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
 
-LineReader::LineReader(DecodingReader& decoder)
+LineReader::LineReader(DecodingReader& decoder, LineLimits limits)
     : descriptor_(-1),
       decoder_(&decoder),
+      limits_(limits),
       buffer_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
 
 bool LineReader::Next(std::string_view& line) {
+  if (cut_) return false;
   std::size_t lineEnd = 0;
   if (!FindLf(lineEnd) && !ReadToLineEnd(lineEnd)) return false;
   std::string_view raw(buffer_.get() + start_, lineEnd - start_);
@@ -50,14 +54,25 @@ bool LineReader::FindLf(std::size_t& lineEnd) {
 }
 
 bool LineReader::ReadToLineEnd(std::size_t& lineEnd) {
-  do {
+  for (;;) {
     scanned_ = end_;
     if (!Fill()) {
       lineEnd = end_;
       return !Failed() && start_ < end_;
     }
-  } while (!FindLf(lineEnd));
-  return true;
+    if (FindLf(lineEnd)) return true;
+    if (BreaksLimits()) {
+      cut_ = true;
+      lineEnd = end_;
+      return true;
+    }
+  }
+}
+
+bool LineReader::BreaksLimits() const {
+  // The bytes from scanned_ on are those the last read brought; the ones before were checked.
+  if (end_ - start_ > limits_.MaxBytes) return true;
+  return limits_.StopAtNul && std::memchr(buffer_.get() + scanned_, '\0', end_ - scanned_) != nullptr;
 }
 
 bool LineReader::Fill() {

@@ -10,6 +10,21 @@
 
 namespace numbrel::cli {
 
+/// The longest sheet line the tool reads: 16 MiB of UTF-8, far beyond any line a person or a
+/// program writes into a sheet. A longer line ends the run as soon as the reader has passed it.
+inline constexpr std::size_t MaxSheetLineBytes = std::size_t{16} << 20;
+
+/// What ends a line early: a line longer than MaxBytes, or one that holds a NUL byte when
+/// StopAtNul is set, is handed out as far as it was read as soon as that shows, and is the last
+/// line handed out (Cut() tells it), so that an endless line takes no endless memory.
+struct LineLimits {
+  std::size_t MaxBytes = static_cast<std::size_t>(-1);
+  bool StopAtNul = false;
+};
+
+/// The limits of sheet lines: MaxSheetLineBytes, and a NUL byte, which no text holds.
+inline constexpr LineLimits SheetLineLimits{MaxSheetLineBytes, true};
+
 /// Splits a stream into lines. A line ends at LF; a CR right before the LF is dropped, any
 /// other CR stays in its line. A last line without LF is a line too; an empty stream has no
 /// lines. A UTF-8 byte-order mark at the start of the stream is skipped.
@@ -23,9 +38,9 @@ class LineReader {
   /// The size of the reads; a longer line grows the buffer to hold it.
   static constexpr std::size_t BlockSize = 64 * 1024;
 
-  explicit LineReader(int descriptor);
+  explicit LineReader(int descriptor, LineLimits limits = {});
   /// Reads the UTF-8 text that decoder makes of its stream; decoder is not owned.
-  explicit LineReader(DecodingReader& decoder);
+  explicit LineReader(DecodingReader& decoder, LineLimits limits = {});
 
   /// Reads the next line into line, valid until the next call. Returns false at the end of the
   /// stream or on a read error (then Failed() is true); a read interrupted once InterruptArrived
@@ -34,6 +49,9 @@ class LineReader {
   /// Returns true when reading failed; Error() then holds the errno value.
   bool Failed() const { return error_ != 0; }
   int Error() const { return error_; }
+  /// Returns true when the line last read was cut short by the limits: it holds a NUL byte or
+  /// passed MaxBytes. No line follows it.
+  bool Cut() const { return cut_; }
   /// Returns true when the line last read ended with CR LF.
   bool EndedByCrLf() const { return crLf_; }
   /// Returns the 1-based number of the line last read, 0 before the first.
@@ -42,8 +60,9 @@ class LineReader {
  private:
   // Finds the LF that ends the next line among the bytes held but not yet scanned.
   bool FindLf(std::size_t& lineEnd);
-  // Reads until the end of the next line: its LF, or the end of the stream behind a last line
-  // without one. Returns false when no line is left or reading failed.
+  // Reads until the end of the next line: its LF, the end of the stream behind a last line
+  // without one, or the point where the limits cut it. Returns false when no line is left or
+  // reading failed.
   bool ReadToLineEnd(std::size_t& lineEnd);
   // Reads more bytes behind those held; returns false at the end of the stream or on error.
   bool Fill();
@@ -51,8 +70,13 @@ class LineReader {
   // fill it.
   void MakeRoom();
 
+  // Returns true when the line being read, held but not ended, breaks the limits.
+  bool BreaksLimits() const;
+
   int descriptor_;
   DecodingReader* decoder_ = nullptr;
+  LineLimits limits_;
+  bool cut_ = false;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = BlockSize;
   std::size_t start_ = 0;    // the first byte not handed out

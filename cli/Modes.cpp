@@ -139,6 +139,12 @@ bool RunLines(EngineState& engine, LineReader& reader, const SheetInput& input,
   std::u16string line;
   std::u16string result;  // its room serves line after line
   while (!streams.Results.Failed() && InterruptArrived == 0 && reader.Next(bytes)) {
+    if (reader.Cut() && bytes.find('\0') == std::string_view::npos) {
+      ReportError(streams.Diagnostics, input.Name + ":" + std::to_string(reader.LineNumber()) +
+                                           ": line longer than " + std::to_string(MaxSheetLineBytes) +
+                                           " bytes; stopped");
+      return false;
+    }
     const LineCheck check = DecodeSheetLine(bytes, line);
     if (!IsText(check)) {
       ReportBadLine(streams, input, reader.LineNumber(), check, bytes);
@@ -159,7 +165,8 @@ bool RunInput(EngineState& engine, SheetInput& input, const std::string& encodin
               const Streams& streams, bool& anyFailed) {
   std::optional<DecodingReader> decoder;
   if (!encoding.empty()) decoder.emplace(::fileno(input.Stream), encoding);
-  LineReader reader = decoder ? LineReader(*decoder) : LineReader(::fileno(input.Stream));
+  LineReader reader = decoder ? LineReader(*decoder, SheetLineLimits)
+                              : LineReader(::fileno(input.Stream), SheetLineLimits);
   if (streams.Boxes != nullptr) {
     streams.Boxes->SetPlace((input.Stream == stdin ? std::string("-") : input.Name) + ":",
                             &reader.LineNumber());

@@ -45,7 +45,13 @@ void Session::Evaluate(std::string_view line) {
 bool Session::RunCommand(std::string_view name, std::string_view argument) {
   if (name == "q" || name == "quit" || name == "exit") return false;
   if (name == "vars") {
-    out_.Write(ToDisplayText(engine_.VarsList()));
+    // The listing is rebuilt by each evaluation; after :clear it still lists what was cleared
+    // until the next one. What the table holds now is what the session shows.
+    if (engine_.VariableCount() == 0) {
+      out_.WriteLine("no variables");
+    } else {
+      out_.Write(ToDisplayText(engine_.VarsList()));
+    }
   } else if (name == "get") {
     ShowVariable(argument);
   } else if (name == "clear") {

@@ -4,11 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
 
 #include "engine/Conversions.h"
 #include "engine/EngineState.h"
-#include "engine/Power.h"
 
 namespace numbrel {
 namespace {
@@ -41,8 +39,6 @@ constexpr std::array<std::int8_t, DelimiterCount> Levels = BuildLevels();
 
 int LevelOf(Delimiter d) { return Levels[static_cast<std::size_t>(d)]; }
 
-double Truth(bool value) { return value ? -1.0 : 0.0; }
-
 // Thrown at the nesting limit: the evaluation is given up at once, with nothing more computed,
 // assigned or listed.
 struct AbandonedEvaluation {};
@@ -64,38 +60,6 @@ double Evaluator::Evaluate() {
 void Evaluator::Abandon() {
   Raise(EvalErrorCode::Overflow);
   throw AbandonedEvaluation{};
-}
-
-// Returns left op right, rounded when rounding is on, or left as the failed operation left it.
-// "+", "-", "*" and "/", most of the operators of a line, are worked here; Operate has the
-// others.
-inline double Evaluator::ApplyBinaryOperator(Delimiter op, double left, double right) {
-  double result = 0;
-  switch (op) {
-    case Delimiter::Plus: result = left + right; break;
-    case Delimiter::Minus: result = left - right; break;
-    case Delimiter::Times: result = left * right; break;
-    case Delimiter::Divide:
-      if (right == 0) {
-        // left stays, and is rounded, whatever it is.
-        Raise(EvalErrorCode::InvalidArgument);
-        return IsRoundingOn(approximateBit_) ? RoundDecimal(left, approximateBit_) : left;
-      }
-      result = left / right;
-      break;
-    default: return ApplyOtherOperator(op, left, right);
-  }
-  // The result stands even when it is out of range.
-  if (!std::isfinite(result)) {
-    Raise(EvalErrorCode::Overflow);
-    return result;
-  }
-  return IsRoundingOn(approximateBit_) ? RoundDecimal(result, approximateBit_) : result;
-}
-
-double Evaluator::ApplyOtherOperator(Delimiter op, double left, double right) {
-  if (Operate(op, left, right) && IsRoundingOn(approximateBit_)) left = RoundDecimal(left, approximateBit_);
-  return left;
 }
 
 // assignment := variable "=" logical | logical
@@ -179,7 +143,7 @@ void Evaluator::EvalCall(double& slot) {
   const FunctionId function = tokens_.CurrentFunction();
   tokens_.NextAfterOperand();
   EvalPrimary(slot);
-  ApplyFunction(function, slot);
+  ApplyFunction(context_, function, slot);
 }
 
 void Evaluator::EvalSignedCall(double& slot) {
@@ -298,82 +262,6 @@ void Evaluator::ReadLiteral(double& slot) {
   }
   slot = number.Value;
   tokens_.NextAfterOperand();
-}
-
-
-// The operators besides "+", "-", "*" and "/", which ApplyBinaryOperator works itself. Returns
-// false when the operation failed with code 6 or 9, which skips the rounding.
-bool Evaluator::Operate(Delimiter op, double& left, double right) {
-  switch (op) {
-    case Delimiter::Comma: left = right; return true;
-    case Delimiter::Power: return OperatePower(left, right);
-    case Delimiter::Equal: left = Truth(left == right); return true;
-    case Delimiter::NotEqual: left = Truth(left != right); return true;
-    case Delimiter::Greater: left = Truth(left > right); return true;
-    case Delimiter::Less: left = Truth(left < right); return true;
-    case Delimiter::GreaterEqual: left = Truth(left >= right); return true;
-    case Delimiter::LessEqual: left = Truth(left <= right); return true;
-    default: return OperateOnIntegers(op, left, right);
-  }
-}
-
-// "\", "%", "&", "|", "!" and "~" work on the operands as 32-bit integers, left first.
-bool Evaluator::OperateOnIntegers(Delimiter op, double& left, double right) {
-  const bool divides = op == Delimiter::IntDivide || op == Delimiter::Modulo;
-  if (divides && right == 0) {
-    Raise(EvalErrorCode::InvalidArgument);
-    return true;
-  }
-  const Converted<std::int32_t> a = ToInt32(left);
-  const Converted<std::int32_t> b = a.Ok() ? ToInt32(right) : a;
-  if (!a.Ok() || !b.Ok()) {
-    Raise(EvalErrorCode::Overflow);
-    return false;
-  }
-  if (divides && b.Value == 0) {
-    Raise(EvalErrorCode::Unknown);
-    return false;
-  }
-  if (divides && a.Value == std::numeric_limits<std::int32_t>::min() && b.Value == -1) {
-    Raise(EvalErrorCode::Overflow);
-    return false;
-  }
-  switch (op) {
-    case Delimiter::IntDivide: left = a.Value / b.Value; break;
-    case Delimiter::Modulo: left = a.Value % b.Value; break;
-    case Delimiter::And: left = a.Value & b.Value; break;
-    case Delimiter::Or: left = a.Value | b.Value; break;
-    case Delimiter::Xor: left = a.Value ^ b.Value; break;
-    default: left = ~(a.Value ^ b.Value); break;
-  }
-  return true;
-}
-
-// A power of zero to a negative exponent, or without a real value, is code 9; beyond the
-// range code 6. left is unchanged on failure.
-bool Evaluator::OperatePower(double& left, double right) {
-  if (left == 0 && right < 0) {
-    Raise(EvalErrorCode::Unknown);
-    return false;
-  }
-  const double power = Power(left, right);
-  if (std::isnan(power)) {
-    Raise(EvalErrorCode::Unknown);
-    return false;
-  }
-  if (std::isinf(power)) {
-    Raise(EvalErrorCode::Overflow);
-    return false;
-  }
-  left = power;
-  return true;
-}
-
-void Evaluator::ApplyFunction(FunctionId function, double& value) {
-  if (context_.Functions == nullptr) return;
-  FunctionEnvironment environment{context_.HasArgumentList ? &context_.Arguments : nullptr,
-                                  context_.ApproximateBit, context_.Random, context_.Errors};
-  context_.Functions->ApplyFunction(function, value, environment);
 }
 
 }  // namespace numbrel

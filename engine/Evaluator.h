@@ -6,26 +6,10 @@
 #include <vector>
 
 #include "engine/EvalError.h"
-#include "engine/FunctionSeam.h"
+#include "engine/Operators.h"
 #include "engine/Tokenizer.h"
-#include "engine/VariableTable.h"
 
 namespace numbrel {
-
-/// What one evaluation reads and changes besides the tokens.
-struct EvaluationContext {
-  VariableTable& Variables;
-  ErrorSink& Errors;
-  const FunctionDispatcher* Functions;
-  /// The items of the most recently finished comma expression; outlives evaluations.
-  numbrel::ArgumentList& Arguments;
-  bool& HasArgumentList;
-  /// Working storage for the item values of comma expressions still open; empty between
-  /// evaluations.
-  std::vector<double>& OpenItems;
-  RandomState& Random;
-  std::int32_t ApproximateBit;
-};
 
 class Evaluator {
  public:
@@ -51,12 +35,9 @@ class Evaluator {
   void ReadTenPower(double& slot);
   void ReadLiteral(double& slot);
 
-  double ApplyBinaryOperator(Delimiter op, double left, double right);
-  double ApplyOtherOperator(Delimiter op, double left, double right);
-  bool Operate(Delimiter op, double& left, double right);
-  bool OperateOnIntegers(Delimiter op, double& left, double right);
-  bool OperatePower(double& left, double right);
-  void ApplyFunction(FunctionId function, double& value);
+  double ApplyBinaryOperator(Delimiter op, double left, double right) {
+    return numbrel::ApplyBinaryOperator(op, left, right, approximateBit_, context_.Errors);
+  }
   void Raise(EvalErrorCode code) { context_.Errors.RaiseEvalError(code); }
   [[noreturn]] void Abandon();
 

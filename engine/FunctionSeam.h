@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Conversions.h"
+#include "engine/Converted.h"
 #include "engine/EvalError.h"
-#include "engine/Lexical.h"
+#include "engine/NumberFormatting.h"
+#include "engine/TokenKinds.h"
 
 namespace numbrel {
 

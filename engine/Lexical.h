@@ -2,31 +2,21 @@
 // The lexical tables of the expression language and the character tests shared by the
 // tokenizer, the rewriting and the variable table.
 
+// The reference evaluation of the tests reads the language with tables of its own; it must not
+// reach this header, even through another.
+#ifdef NUMBREL_READS_ITS_OWN_LANGUAGE
+#error "the reference evaluation includes the engine's reading of the language"
+#endif
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "engine/TokenKinds.h"
+
 namespace numbrel {
-
-/// Type codes of the current token.
-enum class TokenType : std::int16_t {
-  None = 0,         ///< no token: the text is used up, or its first character is unrecognized
-  Delimiter = 101,  ///< an operator, the comma or a parenthesis
-  Function = 102,   ///< a function name
-  Number = 103,     ///< a numeric literal: a digit or "." and everything up to the next token end
-  Variable = 104,   ///< any other name
-};
-
-/// The 43 functions, in the order of the language's function name table.
-enum class FunctionId : std::uint8_t {
-  Round, Iif, Perm, Comb, Fac, Short, Mean, Cov, Std, Prod, Max, Min, Sum, Not,
-  AngToRad, RadToAng, Sh, Ch, Th, Arsh, Arch, Arth, Arcsin, Arccos, Arctan, Arccot,
-  Sin, Cos, Tan, Cot, Abs, Exp, Sgn, Sqr, Int, Fix, Lg, Ln, Arcsec, Arccsc, Sec, Csc, Rnd,
-  /// An alias name that reached the tokenizer unreplaced; it names no function.
-  Alias,
-};
 
 inline constexpr std::array<std::u16string_view, 43> FunctionNames = {
     u"round", u"iif", u"perm", u"comb", u"fac", u"short", u"mean", u"cov", u"std", u"prod",
@@ -55,12 +45,6 @@ std::optional<FunctionId> LookupFunction(std::u16string_view name, std::uint64_t
 
 /// Returns true when name equals a function name or alias exactly.
 inline bool IsFunctionName(std::u16string_view name) { return LookupFunction(name).has_value(); }
-
-/// The delimiters, for switching on a token without comparing texts.
-enum class Delimiter : std::uint8_t {
-  None, Assign, Comma, Plus, Minus, Times, Divide, IntDivide, Modulo, Power, Equal, Greater,
-  Less, GreaterEqual, LessEqual, NotEqual, Open, Close, And, Or, Xor, Eqv,
-};
 
 /// One delimiter character and the delimiter it is by itself.
 struct SingleDelimiterEntry {
@@ -143,9 +127,6 @@ constexpr Delimiter DoubleDelimiter(char16_t first, char16_t second) {
   if (first == u'<' && second == u'>') return Delimiter::NotEqual;
   return Delimiter::None;
 }
-
-/// How many delimiters there are, None included.
-inline constexpr std::size_t DelimiterCount = static_cast<std::size_t>(Delimiter::Eqv) + 1;
 
 /// The characters of one delimiter: one or two, then 0.
 using DelimiterCharacters = std::array<char16_t, 3>;

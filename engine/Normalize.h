@@ -1,5 +1,11 @@
 #pragma once
 
+// The reference evaluation of the tests reads the language with tables of its own; it must not
+// reach this header, even through another.
+#ifdef NUMBREL_READS_ITS_OWN_LANGUAGE
+#error "the reference evaluation includes the engine's reading of the language"
+#endif
+
 #include <cstddef>
 #include <string>
 

@@ -2,23 +2,22 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
+#include "common/BitCast.h"
+#include "engine/FloatChars.h"
 #include "engine/Rounding.h"
+#include "engine/WideUnsigned.h"
 
 namespace numbrel {
 namespace detail {
 int FloorLog10OfPowerOfTwo(int b);
 }  // namespace detail
 namespace {
-
-__extension__ typedef unsigned __int128 UInt128;
 
 constexpr std::uint64_t TenToFourteen = 100'000'000'000'000;
 constexpr std::uint64_t TenToFifteen = 10 * TenToFourteen;
@@ -66,7 +65,7 @@ DecimalDigits MakeDigits(std::uint64_t value, int exponent) {
   return {high, low, CountSignificant(high, low), exponent};
 }
 
-/// The digits of a scientific form "d.ddde+XX" (or "de+XX") as std::to_chars writes it, padded
+/// The digits of a scientific form "d.ddde+XX" (or "de+XX") as WriteScientific writes it, padded
 /// with zeros.
 struct ScientificForm {
   std::array<char, 17> Digits{};
@@ -112,8 +111,7 @@ DecimalDigits RoundAtFifteen(const ScientificForm& form) {
 // The correctly rounded 17-digit form, rounded half away from zero to 15 digits.
 DecimalDigits DecomposeFrom17(double magnitude) {
   char buffer[40];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                 std::chars_format::scientific, 16).ptr;
+  const char* const end = detail::WriteScientific(buffer, buffer + sizeof buffer, magnitude, 16);
   return RoundAtFifteen(SplitScientific(buffer, end));
 }
 
@@ -126,8 +124,7 @@ DecimalDigits DecomposeByShortestForm(double magnitude) {
   // Subnormal numbers carry fewer bits, so their shortest form may stand further off.
   if (magnitude < std::numeric_limits<double>::min()) return DecomposeFrom17(magnitude);
   char buffer[40];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                 std::chars_format::scientific).ptr;
+  const char* const end = detail::WriteScientific(buffer, buffer + sizeof buffer, magnitude, -1);
   const ScientificForm form = SplitScientific(buffer, end);
   const char sixteenth = form.Digits[15];
   if (form.Count == 16 && sixteenth >= '3' && sixteenth <= '6') return DecomposeFrom17(magnitude);
@@ -148,11 +145,13 @@ constexpr std::array<std::uint64_t, FivePowerCount> PowersOfFive = [] {
 }();
 static_assert(PowersOfFive[FivePowerCount - 1] == 7'450'580'596'923'828'125u);
 
+// 10^p for p up to 20, the first power beyond 2^64, in the 128-bit type Wide.
 constexpr std::size_t WideTenPowerCount = 21;
-constexpr std::array<UInt128, WideTenPowerCount> WidePowersOfTen = [] {
-  std::array<UInt128, WideTenPowerCount> powers{};
-  UInt128 power = 1;
-  for (UInt128& p : powers) {
+template <class Wide>
+constexpr std::array<Wide, WideTenPowerCount> WidePowersOfTen = [] {
+  std::array<Wide, WideTenPowerCount> powers{};
+  Wide power = 1;
+  for (Wide& p : powers) {
     p = power;
     power *= 10;
   }
@@ -169,16 +168,18 @@ constexpr int HighestExactExponent = 14 + static_cast<int>(WideTenPowerCount - 1
 
 // For 0 <= k = 14 - e <= 27, m * 5^k < 2^116, and over that range q + k lies between -71 and -3,
 // so with 200 = 25 * 2^3 what is left of the power of two is a right shift.
+template <class Wide>
 std::uint64_t ScaleUp(std::uint64_t significand, int binaryExponent, int k) {
-  const UInt128 product = UInt128{significand} * PowersOfFive[static_cast<std::size_t>(k)] * 25;
+  const Wide product = Wide{significand} * PowersOfFive[static_cast<std::size_t>(k)] * 25;
   return static_cast<std::uint64_t>(product >> (-(binaryExponent + k) - 3));
 }
 
 // For 1 <= p = e - 14 <= 20, b <= 116, so q <= 64 and 200 * m * 2^q < 2^125; a negative q,
 // just above 10^15, moves into the divisor.
+template <class Wide>
 std::uint64_t ScaleDown(std::uint64_t significand, int binaryExponent, int p) {
-  UInt128 numerator = UInt128{significand} * 200;
-  UInt128 denominator = WidePowersOfTen[static_cast<std::size_t>(p)];
+  Wide numerator = Wide{significand} * 200;
+  Wide denominator = WidePowersOfTen<Wide>[static_cast<std::size_t>(p)];
   if (binaryExponent >= 0) {
     numerator <<= binaryExponent;
   } else {
@@ -203,8 +204,9 @@ static_assert(StoredSignificandBits == 52 && ExponentBias == 1023 && IntegerSign
 // rounding to 15 digits goes up exactly when g >= 50, that is when 100 * fraction(t) >= 49.5
 // (49.5 itself goes to the even 50), when floor(200 * fraction(t)) >= 99. So with
 // w = floor(200 * t) the 15 digits are (w + 101) / 200.
+template <class Wide>
 bool TryDecomposeExactly(double magnitude, DecimalDigits& result) {
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto bits = common::BitCast<std::uint64_t>(magnitude);
   const int biasedExponent = static_cast<int>(bits >> StoredSignificandBits);
   if (biasedExponent == 0) return false;
   const std::uint64_t hiddenBit = std::uint64_t{1} << StoredSignificandBits;
@@ -212,8 +214,8 @@ bool TryDecomposeExactly(double magnitude, DecimalDigits& result) {
   const int binaryExponent = biasedExponent - IntegerSignificandBias;
   int e = detail::FloorLog10OfPowerOfTwo(biasedExponent - ExponentBias);
   if (e < LowestExactExponent || e > HighestExactExponent) return false;
-  std::uint64_t w = e <= 14 ? ScaleUp(significand, binaryExponent, 14 - e)
-                            : ScaleDown(significand, binaryExponent, e - 14);
+  std::uint64_t w = e <= 14 ? ScaleUp<Wide>(significand, binaryExponent, 14 - e)
+                            : ScaleDown<Wide>(significand, binaryExponent, e - 14);
   // x >= 10^(e + 1): floor(floor(200 * t) / 10) is floor(200 * t / 10).
   if (w >= 200 * TenToFifteen) {
     w /= 10;
@@ -226,7 +228,7 @@ bool TryDecomposeExactly(double magnitude, DecimalDigits& result) {
 // The digits at 15 significant digits of the correctly rounded 17-digit form, rounded half away
 // from zero.
 DecimalDigits Decompose(double magnitude) {
-  if (DecimalDigits result; TryDecomposeExactly(magnitude, result)) return result;
+  if (DecimalDigits result; TryDecomposeExactly<UInt128>(magnitude, result)) return result;
   return DecomposeByShortestForm(magnitude);
 }
 
@@ -247,7 +249,7 @@ constexpr std::array<char16_t, 200> DigitPairs = [] {
 // Writes the two digits of the integer part of the 32.32 fixed-point y at out and returns the
 // fraction times 100, which brings the next two digits into the integer part.
 std::uint64_t WritePair(char16_t* out, std::uint64_t y) {
-  std::memcpy(out, &DigitPairs[2 * (y >> 32)], 2 * sizeof(char16_t));
+  std::memcpy(out, &DigitPairs[2 * static_cast<std::size_t>(y >> 32)], 2 * sizeof(char16_t));
   return (y & 0xFFFF'FFFF) * 100;
 }
 
@@ -357,13 +359,13 @@ void AppendNumber(std::u16string& out, double x, bool signedForm) {
   out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
-// Reads the digits back as the nearest double, as from_chars would; Overflow beyond the double
+// Reads the digits back as the nearest double, as ReadDecimal does; Overflow beyond the double
 // range.
 Converted<double> ReadDigits(const DecimalDigits& d) {
   // The significant digits alone: an integer below 10^15, so an exact double.
   const std::uint64_t significand = std::uint64_t{d.High} * 100'000'000 + d.Low;
   const std::uint64_t digits =
-      significand / static_cast<std::uint64_t>(WidePowersOfTen[static_cast<std::size_t>(15 - d.Count)]);
+      significand / static_cast<std::uint64_t>(WidePowersOfTen<UInt128>[static_cast<std::size_t>(15 - d.Count)]);
   const int scale = d.Exponent - d.Count + 1;
   // Where 10^|scale| is exact as well, one correctly rounded product or quotient is the nearest
   // double.
@@ -378,7 +380,7 @@ Converted<double> ReadDigits(const DecimalDigits& d) {
   *end++ = 'e';
   end = std::to_chars(end, buffer + sizeof buffer, scale).ptr;
   double value = 0;
-  if (std::from_chars(buffer, end, value).ec == std::errc::result_out_of_range) {
+  if (!detail::ReadDecimal(buffer, end, value)) {
     if (scale > 0) return {std::numeric_limits<double>::infinity(), ConversionStatus::Overflow};
     return {0.0, ConversionStatus::Ok};
   }
@@ -394,6 +396,16 @@ namespace detail {
 int FloorLog10OfPowerOfTwo(int b) { return (b * 78913) >> 18; }
 
 void WriteEightDigits(char16_t* out, std::uint32_t n) { numbrel::WriteEightDigits(out, n); }
+
+bool ExactFifteenDigits(double magnitude, bool portableArithmetic, std::uint64_t& digits, int& exponent) {
+  DecimalDigits d;
+  const bool exact = portableArithmetic ? TryDecomposeExactly<PortableUInt128>(magnitude, d)
+                                        : TryDecomposeExactly<UInt128>(magnitude, d);
+  if (!exact) return false;
+  digits = std::uint64_t{d.High} * 100'000'000 + d.Low;
+  exponent = d.Exponent;
+  return true;
+}
 
 }  // namespace detail
 

@@ -33,6 +33,10 @@ namespace detail {
 int FloorLog10OfPowerOfTwo(int b);
 /// Writes the eight decimal digits of n < 10^8 at out (eight code units).
 void WriteEightDigits(char16_t* out, std::uint32_t n);
+/// The exact decomposition of a positive magnitude from about 1.1e-13 to 1.7e35 into its 15
+/// digits (10^14 <= digits < 10^15) and decimal exponent, with the native 128-bit arithmetic of
+/// this build or with the portable one; false outside that range.
+bool ExactFifteenDigits(double magnitude, bool portableArithmetic, std::uint64_t& digits, int& exponent);
 }  // namespace detail
 
 }  // namespace numbrel

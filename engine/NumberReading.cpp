@@ -1,12 +1,11 @@
 #include "engine/NumberReading.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <system_error>
 
 #include "common/AsciiText.h"
+#include "engine/FloatChars.h"
 
 namespace numbrel {
 namespace {
@@ -93,9 +92,8 @@ Converted<double> ConvertForm(std::u16string_view text, const NumberForm& form) 
   }
   for (std::size_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(text[start + i]);
   double value = 0;
-  const auto result = std::from_chars(buffer, buffer + length, value);
   Converted<double> converted;
-  if (result.ec == std::errc::result_out_of_range) {
+  if (!detail::ReadDecimal(buffer, buffer + length, value)) {
     // Either beyond the double range or below the smallest subnormal.
     if (!form.AllZero && form.DecimalPosition > 0) {
       converted.Status = ConversionStatus::Overflow;

@@ -1,6 +1,12 @@
 #pragma once
 // Reading Numbers from their texts, independent of the locale.
 
+// The reference evaluation of the tests reads the language with tables of its own; it must not
+// reach this header, even through another.
+#ifdef NUMBREL_READS_ITS_OWN_LANGUAGE
+#error "the reference evaluation includes the engine's reading of the language"
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

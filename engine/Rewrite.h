@@ -1,6 +1,12 @@
 #pragma once
 // Rewriting of an expression line into the canonical text the tokenizer reads.
 
+// The reference evaluation of the tests reads the language with tables of its own; it must not
+// reach this header, even through another.
+#ifdef NUMBREL_READS_ITS_OWN_LANGUAGE
+#error "the reference evaluation includes the engine's reading of the language"
+#endif
+
 #include <string>
 #include <string_view>
 

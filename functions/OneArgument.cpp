@@ -81,7 +81,7 @@ double Arch(double x, FunctionCall& call) {
 double Arth(double x, FunctionCall& call) {
   const double numerator = call.Add(x, 1);
   const double q = call.Divide(numerator, call.Subtract(1, x));
-  if (!(q > 0)) return RefuseArgument(x, call);
+  if (q <= 0) return RefuseArgument(x, call);
   return call.Divide(call.Log(q), 2);
 }
 
@@ -91,21 +91,21 @@ double OverCoRoot(double numerator, double x, FunctionCall& call) {
   return call.Divide(numerator, root);
 }
 
+// The domain checks of these two compare as their table states them, so that a NaN meets none
+// of them: it runs through the formula of |x| < 1, whose NaN result is an overflow.
 double Arcsin(double x, FunctionCall& call) {
   const double magnitude = std::fabs(x);
-  if (!(magnitude <= 1)) return RefuseArgument(x, call);
-  if (magnitude < 1) return call.Atan(OverCoRoot(x, x, call));
-  return call.Divide(call.Multiply(Sign(x), Pi), 2);
+  if (magnitude > 1) return RefuseArgument(x, call);
+  if (magnitude == 1) return call.Divide(call.Multiply(Sign(x), Pi), 2);
+  return call.Atan(OverCoRoot(x, x, call));
 }
 
 double Arccos(double x, FunctionCall& call) {
-  const double magnitude = std::fabs(x);
-  if (!(magnitude <= 1)) return RefuseArgument(x, call);
-  if (magnitude < 1) {
-    const double angle = call.Atan(OverCoRoot(-x, x, call));
-    return call.Add(angle, QuarterTurn(call));
-  }
-  return x == 1 ? 0.0 : Pi;
+  if (std::fabs(x) > 1) return RefuseArgument(x, call);
+  if (x == 1) return 0.0;
+  if (x == -1) return Pi;
+  const double angle = call.Atan(OverCoRoot(-x, x, call));
+  return call.Add(angle, QuarterTurn(call));
 }
 
 double Arccot(double x, FunctionCall& call) {

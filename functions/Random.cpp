@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "common/BitCast.h"
+
 namespace numbrel {
 namespace {
 
@@ -49,7 +51,7 @@ double NextNumber(RandomState& state) {
 
 double NextRandom(RandomState& state, double x) {
   if (x < 0) {
-    Seed(state, std::bit_cast<std::uint64_t>(x));
+    Seed(state, common::BitCast<std::uint64_t>(x));
     return NextNumber(state);
   }
   if (x == 0) return state.Last;

@@ -47,8 +47,9 @@ double Trap::Divide(double a, double b) {
 double Trap::Square(double x) { return Check(Power(x, 2.0)); }
 
 double Trap::Log(double x) {
-  // The logarithm of 0 is no overflow but a failure, like that of a negative number.
-  if (!(x > 0)) {
+  // The logarithm of 0 is no overflow but a failure, like that of a negative number. A NaN is
+  // neither: its logarithm is a NaN, which the check counts as an overflow.
+  if (x <= 0) {
     Fail(Outcome::Failure);
     return x;
   }

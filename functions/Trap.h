@@ -14,10 +14,11 @@ enum class Outcome : std::uint8_t { Ok, Overflow, Failure };
 
 /// Records the first failure among the primitive operations of one function call. Each step
 /// returns the IEEE result and checks it at once: a result beyond the double range or one that
-/// is not a number is an overflow; a division by zero, the logarithm of a number that is not
-/// positive, the square root of a negative number and an item or conversion that reads as no
-/// number are failures. Underflow and inexact results are not. After a failure later steps still return numbers, but the call
-/// is void: its caller reports Code() and keeps the value the call was given.
+/// is not a number is an overflow; a division by zero, the logarithm of 0 or of a negative
+/// number, the square root of a negative number and an item or conversion that reads as no
+/// number are failures. Underflow and inexact results are not. After a failure later steps
+/// still return numbers, but the call is void: its caller reports Code() and keeps the value
+/// the call was given.
 class Trap {
  public:
   [[nodiscard]] bool Failed() const { return outcome_ != Outcome::Ok; }

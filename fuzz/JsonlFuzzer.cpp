@@ -37,7 +37,7 @@ bool IsTextField(const Json& response, const char* name) {
 }
 
 void CheckEvalResponse(const Json& response, const CheckContext& context) {
-  for (const char* name : {"result", "exp", "vars_list"}) context.Expect(IsTextField(response, name), "eval texts are strings");
+  for (const char* name : {"result", "exp"}) context.Expect(IsTextField(response, name), "eval texts are strings");
   const auto number = response.find("numerical_result");
   context.Expect(number != response.end() && number->is_number(), "numerical_result is a number");
   const auto captured = response.find("error_captured");
@@ -57,7 +57,8 @@ Json CheckResponse(std::string_view response, const CheckContext& context) {
   context.Expect(response.find_first_of("\r\n") == std::string_view::npos, "a response is one line");
   std::u16string decoded;
   context.Expect(TryFromUtf8(response, decoded), "a response is valid UTF-8");
-  const Json parsed = Json::parse(response, nullptr, false);
+  // An echoed id may hold a number beyond the double range, which the parser refuses.
+  const Json parsed = Json::parse(cli::WithoutOverflowingNumbers(response), nullptr, false);
   context.Expect(!parsed.is_discarded() && parsed.is_object(), "a response is a JSON object");
   const bool isError = IsTextField(parsed, "error");
   context.Expect(isError || IsTextField(parsed, "op"), "a response has \"op\" or \"error\"");

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/Unicode.h"
 #include "engine/EvalError.h"
@@ -177,6 +178,76 @@ TEST_F(ToolTest, SheetsThatAreNotInTheirEncodingStopWithAHint) {
     EXPECT_EQ(result.Err, err);
     EXPECT_EQ(result.Status, 2);
   }
+}
+
+// A line of many characters beyond ASCII in each encoding, its length around the edges of the
+// reader's blocks (64 KiB of UTF-8: 21,845 CJK characters fill one to within a byte; a Latin-1
+// line fills it to within a byte at either parity): the decoder hands out text however little
+// room the reader has left, so the line decodes whole.
+TEST_F(ToolTest, ALongLineDecodesInEveryEncoding) {
+  const struct {
+    const char* Encoding;
+    std::string Character;
+    std::vector<int> Counts;
+  } cases[] = {
+      {"GBK", "中", {21844, 21845, 21846, 43690, 43691}},
+      {"UTF-16LE", "中", {21845, 21846, 65536}},
+      {"UTF-16BE", "中", {21845}},
+      {"GB18030", "中", {21845, 21846}},
+      {"LATIN1", "é", {32766, 32767, 32768, 32769, 65535}},
+  };
+  for (const auto& [encoding, character, counts] : cases) {
+    for (const int count : counts) {
+      SCOPED_TRACE(std::string(encoding) + " " + std::to_string(count));
+      std::string comment;
+      for (int i = 0; i < count; ++i) comment += character;
+      const std::string sheet = "1 '" + comment + "\n2\n";
+      const std::string file = WriteFile("long.txt", Encode(sheet, encoding));
+      const RunResult result = Run("-q --encoding " + std::string(encoding) + " '" + file + "'");
+      EXPECT_EQ(result.Err, "");
+      EXPECT_EQ(result.Status, 0);
+      // Latin-1 has no form for the marker's characters; they come back as "?".
+      const std::string separator = std::string(encoding) == "LATIN1" ? "            '???:" : Separator;
+      EXPECT_TRUE(result.Out == Encode("1 " + separator + "1\n2" + separator + "2\n", encoding))
+          << result.Out.substr(0, 80);
+    }
+  }
+}
+
+// A line without end (a device of zeros, a stream without line ends, in UTF-8 or another
+// encoding) is refused as soon as it shows a NUL byte or passes the longest sheet line, not
+// once it ends; what came before it stays written.
+TEST_F(ToolTest, AnEndlessLineStopsTheRunAsSoonAsItIsSeen) {
+  const std::string limit = "16777216";
+  const struct {
+    std::string Command;  // the shell command's words after the program
+    std::string Out;
+    std::string Err;
+  } cases[] = {
+      {"/dev/zero", "", "numbrel: /dev/zero:1: binary input (NUL byte); stopped\n"},
+      {"--encoding UTF-16LE /dev/zero", "", "numbrel: /dev/zero:1: binary input (NUL byte); stopped\n"},
+      {"--encoding GBK /dev/zero", "", "numbrel: /dev/zero:1: binary input (NUL byte); stopped\n"},
+      {"- < <(printf '1+1\\n'; yes 2 | tr -d '\\n')", "1+1" + Separator + "2\n",
+       "numbrel: standard input:2: line longer than " + limit + " bytes; stopped\n"},
+      {"- < <(printf '1+1\\n2'; head -c 300000 /dev/zero | tr '\\0' a; cat /dev/zero)",
+       "1+1" + Separator + "2\n", "numbrel: standard input:2: binary input (NUL byte); stopped\n"},
+      {"--encoding UTF-16LE - < <(python3 -c 'import itertools, sys; "
+       "[sys.stdout.buffer.write(b\\\"2\\\\x00\\\" * 65536) for _ in itertools.count()]' 2>/dev/null)", "",
+       "numbrel: standard input:1: line longer than " + limit + " bytes; stopped\n"},
+  };
+  for (const auto& [command, out, err] : cases) {
+    SCOPED_TRACE(command);
+    // The bound is the test's, should the run not stop: it stops within a fraction of it.
+    const RunResult result = RunShell("timeout 60 bash -c \"'" NUMBREL_PROGRAM "' " + command + "\"", "");
+    EXPECT_TRUE(result.Out == out) << result.Out.substr(0, 80);
+    EXPECT_EQ(result.Err, err);
+    EXPECT_EQ(result.Status, 2);
+  }
+  // A line just within the limit is a sheet line like any other.
+  const std::string longest = WriteFile("longest.txt", "1 '" + std::string(16777216 - 3, 'a') + "\n");
+  const RunResult within = Run("-q '" + longest + "'");
+  EXPECT_EQ(within.Err, "");
+  EXPECT_EQ(within.Status, 0);
 }
 
 TEST_F(ToolTest, VariablesCarryFromFileToFileAndVarsListsThem) {
@@ -442,12 +513,12 @@ TEST_F(ToolTest, JsonlAnswersEveryRequestLineInOrder) {
   EXPECT_EQ(
       result.Out,
       R"({"op":"eval","result":"0.67","exp":"2/3","numerical_result":0.67,"error_captured":false,)"
-      R"("error_number":-1,"vars_list":"","messages":[]})"
+      R"("error_number":-1,"messages":[]})"
       "\n"
       R"({"error":"request is not valid JSON","code":"not_json"})"
       "\n"
       R"({"op":"props","ErrorShowEnabled":true,"ErrorWindowCaption":"[云舟表达式求值控件]发现错误：(",)"
-      R"("ApproximateBit":2,"NumericalResult":0.67,"VarsList":"","ErrorCaptured":false,"ErrorNumber":-1})"
+      R"("ApproximateBit":2,"NumericalResult":0.67,"ErrorCaptured":false,"ErrorNumber":-1})"
       "\n"
       R"({"op":"get","value":""})"
       "\n");

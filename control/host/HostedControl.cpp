@@ -37,8 +37,8 @@ Outcome HostedControl::Create(std::u16string_view classId, const std::string& re
   InterfacePtr<NbDispatch> dispatch;
   if (Outcome created = CreateObject(classId, NbIidDispatch, dispatch, registryPath); !created) return created;
   InterfacePtr<NbControl> control;
-  if (Outcome queried = Outcome::Of(dispatch.Query(NbIidControl, control), "asking for the control interface");
-      !queried) {
+  const NbStatus status = dispatch.Query(NbIidControl, control);
+  if (Outcome queried = Outcome::OfReceived(status, control.Get(), "asking for the control interface"); !queried) {
     return queried;
   }
   if (Outcome sited = Outcome::Of(control->Vtbl->SetSite(control.Get(), site_.Interface()), "SetSite"); !sited) {

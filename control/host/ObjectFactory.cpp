@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include "common/FileAccess.h"
 #include "common/Unicode.h"
 #include "control/layer/Layer.h"
 #include "control/registry/RegistryFile.h"
@@ -27,18 +28,15 @@ Outcome ResolveProgId(const registry::Registry& entries, const std::string& prog
 }
 
 Outcome LoadClassObject(const ClassRegistration& found, InterfacePtr<NbClassFactory>& factory) {
-  void* module = ::dlopen(found.File.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    const char* reason = ::dlerror();
-    return {NB_E_MODULE_LOAD, "cannot load " + found.File + ": " + (reason != nullptr ? reason : "unknown reason")};
-  }
+  void* module = nullptr;
+  if (Outcome loaded = LoadComponentFile(found.File, module); !loaded) return loaded;
   void* entry = ::dlsym(module, NB_ENTRY_GET_CLASS_OBJECT);
   if (entry == nullptr) {
     return {NB_E_MODULE_ENTRY, found.File + " has no entry point " NB_ENTRY_GET_CLASS_OBJECT};
   }
   const auto getClassObject = reinterpret_cast<NbGetClassObjectFn>(entry);
-  return Outcome::Of(getClassObject(&found.Clsid, &NbIidClassFactory, factory.Receive()),
-                     std::string(NB_ENTRY_GET_CLASS_OBJECT) + " of " + found.File);
+  const NbStatus status = getClassObject(&found.Clsid, &NbIidClassFactory, factory.Receive());
+  return Outcome::OfReceived(status, factory.Get(), std::string(NB_ENTRY_GET_CLASS_OBJECT) + " of " + found.File);
 }
 
 Outcome OutOfMemory() { return {NB_E_OUT_OF_MEMORY, "out of memory"}; }
@@ -68,10 +66,34 @@ Outcome Create(std::u16string_view classId, const NbGuid& iid, void** object, co
   InterfacePtr<NbClassFactory> factory;
   if (Outcome loaded = LoadClassObject(found, factory); !loaded) return loaded;
   const NbStatus status = factory->Vtbl->CreateInstance(factory.Get(), nullptr, &iid, object);
-  return Outcome::Of(status, "creating an instance of " + ToUtf8(classId));
+  return Outcome::OfReceived(status, *object, "creating an instance of " + ToUtf8(classId));
+}
+
+Outcome LoadModule(const std::string& path, void*& module, std::string_view shown) {
+  module = nullptr;
+  const std::string name(shown.empty() ? std::string_view(path) : shown);
+  // The dynamic loader opens the file blocking: a named pipe would hold it until a writer came.
+  if (const files::FileRead checked = files::CheckRegularFile(path); checked.Error != 0) {
+    return {NB_E_MODULE_LOAD, "cannot load " + name + ": " + checked.Reason};
+  }
+  module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* reason = ::dlerror();
+    return {NB_E_MODULE_LOAD, "cannot load " + name + ": " + (reason != nullptr ? reason : "unknown reason")};
+  }
+  return {};
 }
 
 }  // namespace
+
+Outcome LoadComponentFile(const std::string& path, void*& module, std::string_view shown) {
+  try {
+    return LoadModule(path, module, shown);
+  } catch (const std::bad_alloc&) {
+    module = nullptr;
+    return OutOfMemory();
+  }
+}
 
 Outcome FindClass(std::u16string_view classId, const std::string& registryPath, ClassRegistration& found) {
   try {

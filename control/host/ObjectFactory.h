@@ -19,6 +19,13 @@ struct ClassRegistration {
   std::string ThreadingModel;
 };
 
+/// Loads the component file at path (a path, not a name for the library search) and returns its
+/// module handle in module. A file that is not a regular file (a folder, a named pipe, a device)
+/// is refused at once, before the dynamic loader would wait on it, with NB_E_MODULE_LOAD and
+/// the reason; so is a file the loader cannot map. The message names the file as shown (path
+/// when empty). Every loader of component files goes through here. Never throws.
+Outcome LoadComponentFile(const std::string& path, void*& module, std::string_view shown = {});
+
 /// Finds classId, a programmatic identifier (letter case ignored) or a braced class GUID, in
 /// the registry at registryPath (empty: the default location). Never throws: a lack of memory
 /// gives NB_E_OUT_OF_MEMORY.

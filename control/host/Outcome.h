@@ -20,6 +20,11 @@ struct Outcome {
 
   /// Returns the outcome of status for the operation named what.
   static Outcome Of(NbStatus status, const std::string& what);
+  /// Returns the outcome of a call of a component that returned status and was to store an
+  /// object in its out-parameter, now holding received: a success (NB_S_FALSE too) that stored
+  /// nothing is NB_E_UNEXPECTED, for the caller would go on with a null pointer. Every status
+  /// from a component that comes with an out-parameter is read through here.
+  static Outcome OfReceived(NbStatus status, const void* received, const std::string& what);
 };
 
 }  // namespace numbrel::host

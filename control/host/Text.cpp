@@ -54,4 +54,9 @@ Outcome Outcome::Of(NbStatus status, const std::string& what) {
   return {status, what + " failed: " + DescribeStatus(status)};
 }
 
+Outcome Outcome::OfReceived(NbStatus status, const void* received, const std::string& what) {
+  if (NB_FAILED(status) || received != nullptr) return Of(status, what);
+  return {NB_E_UNEXPECTED, what + " returned " + DescribeStatus(status) + " but stored no object"};
+}
+
 }  // namespace numbrel::host

@@ -22,7 +22,7 @@ Outcome ReadImplemented(NbTypeInfo* type, std::uint32_t index, ImplementedInfo& 
   InterfacePtr<NbTypeInfo> other;
   const NbStatus status =
       type->Vtbl->GetImplementedType(type, index, &implemented.Flags, other.Out());
-  if (NB_FAILED(status)) return Outcome::Of(status, "GetImplementedType");
+  if (Outcome read = Outcome::OfReceived(status, other.Get(), "GetImplementedType"); !read) return read;
   NbTypeAttr attr{};
   if (NbStatus read = other->Vtbl->GetTypeAttr(other.Get(), &attr); NB_FAILED(read)) {
     return Outcome::Of(read, "GetTypeAttr");
@@ -41,7 +41,10 @@ Outcome DescribeType(NbTypeInfo* type, TypeDescription& description) {
   description = {attr.Guid, Copy(attr.Name), attr.Locale, attr.Kind, attr.Flags, {}, {}};
   for (std::uint32_t i = 0; i < attr.MemberCount; ++i) {
     NbMemberDesc desc{};
-    if (NbStatus status = type->Vtbl->GetMember(type, i, &desc); NB_FAILED(status)) return Outcome::Of(status, "GetMember");
+    const NbStatus status = type->Vtbl->GetMember(type, i, &desc);
+    // A member that names parameters must come with them.
+    const void* params = desc.ParamCount > 0 ? static_cast<const void*>(desc.Params) : &desc;
+    if (Outcome read = Outcome::OfReceived(status, params, "GetMember"); !read) return read;
     description.Members.push_back(ToMemberInfo(desc));
   }
   for (std::uint32_t i = 0; i < attr.ImplementedCount; ++i) {
@@ -57,7 +60,7 @@ Outcome DescribeDispatch(NbDispatch* object, TypeDescription& description) {
   InterfacePtr<NbTypeInfo> type;
   const NbStatus status =
       object->Vtbl->GetTypeInfo(object, 0, 1033, type.Out());
-  if (NB_FAILED(status)) return Outcome::Of(status, "GetTypeInfo");
+  if (Outcome read = Outcome::OfReceived(status, type.Get(), "GetTypeInfo"); !read) return read;
   return DescribeType(type.Get(), description);
 }
 
@@ -73,10 +76,8 @@ Outcome DescribeLibrary(NbTypeLib* lib, LibraryDescription& description) {
   }
   for (std::uint32_t i = 0; i < count; ++i) {
     InterfacePtr<NbTypeInfo> type;
-    if (NbStatus status = lib->Vtbl->GetTypeInfo(lib, i, type.Out());
-        NB_FAILED(status)) {
-      return Outcome::Of(status, "GetTypeInfo");
-    }
+    const NbStatus status = lib->Vtbl->GetTypeInfo(lib, i, type.Out());
+    if (Outcome read = Outcome::OfReceived(status, type.Get(), "GetTypeInfo"); !read) return read;
     TypeDescription typeDescription;
     if (Outcome read = DescribeType(type.Get(), typeDescription); !read) return read;
     description.Types.push_back(std::move(typeDescription));

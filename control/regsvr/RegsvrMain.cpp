@@ -14,6 +14,7 @@
 
 #include <numbrel/component.h>
 
+#include "control/host/ObjectFactory.h"
 #include "control/host/Outcome.h"
 #include "control/registry/RegistryFile.h"
 
@@ -88,10 +89,10 @@ std::string RegistryDetail(NbStatus status) {
 
 // Loads FILE and finds the entry point; on failure says why and stores the exit status.
 void* FindEntry(const Options& options, const char* entryName, int& exitCode) {
-  void* module = ::dlopen(AsPath(options.File).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    const char* reason = ::dlerror();
-    if (!options.Silent) std::fprintf(stderr, "numbrel-regsvr: cannot load %s: %s\n", options.File.c_str(), reason);
+  void* module = nullptr;
+  if (const numbrel::host::Outcome loaded = numbrel::host::LoadComponentFile(AsPath(options.File), module, options.File);
+      !loaded) {
+    if (!options.Silent) std::fprintf(stderr, "numbrel-regsvr: %s\n", loaded.Message.c_str());
     exitCode = CannotLoad;
     return nullptr;
   }

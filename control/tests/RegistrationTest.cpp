@@ -3,6 +3,7 @@
 // control through what registration entered.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/Unicode.h"
 #include "control/host/Host.h"
 #include "control/layer/Layer.h"
 #include "control/registry/RegistryFile.h"
@@ -254,6 +256,106 @@ TEST_F(ControlRegistrationTest, CFunctionsCreateThroughTheRegistryOrSayWhyNot) {
   NbGuid clsid{};
   EXPECT_EQ(NbClsidFromProgId(NB_NUMBREL_PROG_ID, &clsid), NB_E_REGISTRY_MALFORMED);
   EXPECT_EQ(NbCreateInstance(&NbClsidNumbrel, &NbIidDispatch, &object), NB_E_REGISTRY_MALFORMED);
+}
+
+// Every loader of component files, each given a named pipe for the file: the tool with and
+// without /u, creation through the C function, the host library's creation and a placed
+// control. Each refuses the pipe at once, naming its kind, where the dynamic loader would wait
+// for a writer; a new loader belongs in this table.
+TEST_F(ControlRegistrationTest, EveryComponentLoaderRefusesANamedPipeAtOnce) {
+  const std::string clsid = "{F1F0F1F0-2222-3333-4444-555555555555}";
+  const std::string pipeName = folder_.File("pipe.ocx");
+  ASSERT_EQ(registry::UpdateRegistry(path_, [&](registry::Registry& entries) {
+              entries.Put({"progid", "Piped.Control", {{"class", clsid}}});
+              entries.Put({"class", clsid, {{"file", pipeName}}});
+            }).Status, NB_S_OK);
+  const std::string reason = "cannot load " + pipeName + ": not a regular file (a named pipe)";
+  struct Loader {
+    const char* Name;
+    std::function<std::string()> Load;  // what the loader says
+  };
+  const Loader loaders[] = {
+      {"numbrel-regsvr", [&] { return Regsvr({pipeName}).Errors; }},
+      {"numbrel-regsvr /u", [&] { return Regsvr({"/u", pipeName}).Errors; }},
+      {"NbCreateInstance", [&] {
+         NbGuid id{};
+         EXPECT_TRUE(layer::ParseGuid(clsid, id));
+         void* object = &id;
+         const NbStatus status = NbCreateInstance(&id, &NbIidDispatch, &object);
+         EXPECT_EQ(object, nullptr);
+         return host::DescribeStatus(status);
+       }},
+      {"host::CreateObject", [&] {
+         host::InterfacePtr<NbDispatch> object;
+         return host::CreateObject(u"Piped.Control", NbIidDispatch, object).Message;
+       }},
+      {"HostedControl::Create", [&] {
+         host::HostedControl control;
+         return control.Create(u"Piped.Control").Message;
+       }},
+  };
+  for (const Loader& loader : loaders) {
+    SCOPED_TRACE(loader.Name);
+    testing::PipeGuard pipe(pipeName);
+    const std::string said = loader.Load();
+    EXPECT_FALSE(pipe.Blocked()) << "the loader waited on the pipe";
+    if (std::string_view(loader.Name) == "NbCreateInstance") {
+      EXPECT_EQ(said, host::DescribeStatus(NB_E_MODULE_LOAD));
+    } else {
+      EXPECT_NE(said.find(reason), std::string::npos) << said;
+    }
+  }
+}
+
+// A component whose class object, factory or object answers success without storing what it
+// was asked for: every creation fails with NB_E_UNEXPECTED and a message that says so, and no
+// caller touches the null pointer.
+TEST_F(ControlRegistrationTest, ASuccessWithoutItsObjectIsAFailure) {
+  const std::string faulty = std::filesystem::canonical(NUMBREL_FAULTY_SERVER_PATH).string();
+  struct Case {
+    const char* Clsid;
+    const char* CreateSays;   // the creation's message, when creation itself fails
+    const char* PlacingSays;  // what placing the control says
+  };
+  const Case cases[] = {
+      {"{FA000001-0000-0000-0000-000000000000}", "DllGetClassObject of", "DllGetClassObject of"},
+      {"{FA000002-0000-0000-0000-000000000000}", "DllGetClassObject of", "DllGetClassObject of"},
+      {"{FA000003-0000-0000-0000-000000000000}", "creating an instance of", "creating an instance of"},
+      {"{FA000004-0000-0000-0000-000000000000}", nullptr, "asking for the control interface"},
+  };
+  ASSERT_EQ(registry::UpdateRegistry(path_, [&](registry::Registry& entries) {
+              for (const Case& row : cases) entries.Put({"class", row.Clsid, {{"file", faulty}}});
+            }).Status, NB_S_OK);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.Clsid);
+    const std::u16string classId = FromUtf8(row.Clsid);
+    NbGuid id{};
+    ASSERT_TRUE(layer::ParseGuid(row.Clsid, id));
+    void* object = &id;
+    const NbStatus created = NbCreateInstance(&id, &NbIidDispatch, &object);
+    host::InterfacePtr<NbDispatch> dispatch;
+    const host::Outcome made = host::CreateObject(classId, NbIidDispatch, dispatch);
+    if (row.CreateSays != nullptr) {
+      EXPECT_EQ(created, NB_E_UNEXPECTED);
+      EXPECT_EQ(object, nullptr);
+      EXPECT_EQ(made.Status, NB_E_UNEXPECTED);
+      EXPECT_EQ(made.Message.rfind(row.CreateSays, 0), 0u) << made.Message;
+      EXPECT_NE(made.Message.find("but stored no object"), std::string::npos) << made.Message;
+    } else {
+      // The object itself was made; its type information is what it fails to store.
+      EXPECT_EQ(created, NB_S_OK);
+      ASSERT_TRUE(made) << made.Message;
+      host::TypeDescription description;
+      const host::Outcome described = host::DescribeDispatch(dispatch.Get(), description);
+      EXPECT_EQ(described.Status, NB_E_UNEXPECTED);
+      EXPECT_EQ(described.Message, "GetTypeInfo returned 0x00000000 (success) but stored no object");
+    }
+    host::HostedControl control;
+    const host::Outcome placed = control.Create(classId);
+    EXPECT_EQ(placed.Status, NB_E_UNEXPECTED);
+    EXPECT_EQ(placed.Message.rfind(row.PlacingSays, 0), 0u) << placed.Message;
+    EXPECT_FALSE(control.IsCreated());
+  }
 }
 
 }  // namespace

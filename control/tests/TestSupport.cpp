@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +117,45 @@ bool WaitForFile(const std::string& path) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+struct PipeGuard::State {
+  std::mutex Lock;
+  std::condition_variable Done;
+  bool Stopped = false;
+  bool Blocked = false;
+  std::thread Watchdog;
+};
+
+PipeGuard::PipeGuard(std::string path, int timeoutSeconds) : path_(std::move(path)), state_(new State) {
+  if (::mkfifo(path_.c_str(), 0600) != 0) std::perror(("mkfifo " + path_).c_str());
+  state_->Watchdog = std::thread([this, timeoutSeconds] {
+    std::unique_lock<std::mutex> lock(state_->Lock);
+    if (state_->Done.wait_for(lock, std::chrono::seconds(timeoutSeconds), [this] { return state_->Stopped; })) return;
+    // A reader waits in open: a writer that comes and goes lets it go on to the end of the pipe.
+    state_->Blocked = true;
+    for (;;) {
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+      if (state_->Done.wait_for(lock, std::chrono::milliseconds(100), [this] { return state_->Stopped; })) return;
+    }
+  });
+}
+
+bool PipeGuard::Blocked() {
+  {
+    const std::lock_guard<std::mutex> lock(state_->Lock);
+    state_->Stopped = true;
+  }
+  state_->Done.notify_all();
+  if (state_->Watchdog.joinable()) state_->Watchdog.join();
+  return state_->Blocked;
+}
+
+PipeGuard::~PipeGuard() {
+  Blocked();
+  delete state_;
+  ::unlink(path_.c_str());
 }
 
 std::string ControlFilePath() { return NUMBREL_OCX_PATH; }

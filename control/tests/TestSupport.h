@@ -57,6 +57,26 @@ bool FileExists(const std::string& path);
 /// Waits until path exists (at most a generous while); returns whether it does.
 bool WaitForFile(const std::string& path);
 
+/// A named pipe at a path, for the tests that a loader refuses one without waiting for a writer.
+/// Should a reader block on it anyway, a watchdog opens the pipe for writing once timeout has
+/// passed, so that the blocked open returns and the test fails instead of hanging; Blocked()
+/// then tells it. The watchdog waits on a condition, not a sleep, and ends with the object.
+class PipeGuard {
+ public:
+  explicit PipeGuard(std::string path, int timeoutSeconds = 10);
+  ~PipeGuard();
+  PipeGuard(const PipeGuard&) = delete;
+  PipeGuard& operator=(const PipeGuard&) = delete;
+  const std::string& Path() const { return path_; }
+  /// Stops the watchdog; returns true when a reader had blocked until it stepped in.
+  bool Blocked();
+
+ private:
+  struct State;
+  std::string path_;
+  State* state_;
+};
+
 /// The control file under test and the registration tool.
 std::string ControlFilePath();
 std::string RegistrationToolPath();

@@ -1,8 +1,8 @@
 #include "engine/reference/Comparison.h"
 
-#include <bit>
 #include <cstdint>
 
+#include "common/BitCast.h"
 #include "common/Unicode.h"
 #include "engine/Conversions.h"
 
@@ -33,8 +33,8 @@ std::string Difference(const EngineState& engine, const LineOutcome& engineOutco
   if (engineOutcome.ExpAfter != referenceOutcome.ExpAfter) {
     return Mismatch("caller's text", Quoted(engineOutcome.ExpAfter), Quoted(referenceOutcome.ExpAfter));
   }
-  const auto engineBits = std::bit_cast<std::uint64_t>(engine.NumericalResult());
-  const auto referenceBits = std::bit_cast<std::uint64_t>(reference.NumericalResult());
+  const auto engineBits = common::BitCast<std::uint64_t>(engine.NumericalResult());
+  const auto referenceBits = common::BitCast<std::uint64_t>(reference.NumericalResult());
   if (engineBits != referenceBits) {
     return Mismatch("numeric result", ToUtf8(NumberToText(engine.NumericalResult())),
                     ToUtf8(NumberToText(reference.NumericalResult())));

@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "common/AsciiText.h"
-#include "engine/Conversions.h"
-#include "engine/EngineState.h"
-#include "engine/Evaluator.h"
+#include "engine/NumberFormatting.h"
+#include "engine/Operators.h"
 #include "engine/VariableTable.h"
 #include "engine/reference/StepwiseEvaluator.h"
-#include "engine/reference/StepwiseTokenizer.h"
 #include "engine/reference/StepwiseRewrite.h"
+#include "engine/reference/StepwiseTokenizer.h"
+#include "numbrel/numbrel.h"
 
 namespace numbrel::reference {
 namespace {

@@ -3,7 +3,15 @@
 // character, the comment cut, the step-by-step rewriting, then the tokenizer and the
 // eleven-level evaluator reading the rewritten text. It keeps what a host can observe (the
 // result, the numeric result, every error code in order, the listing, the variables; the
-// argument list shows in later calls of functions without a group) so that the engine's own front end can be compared with it bit for bit.
+// argument list shows in later calls of functions without a group) so that the engine can be
+// compared with it bit for bit.
+//
+// What it reads the language with is its own: the normalization table, the braced lexical
+// tables, the character classes, the delimiters, the function names, the number form and its
+// conversion, the rewriting, the tokenizer and the grammar; none of its files includes the
+// engine's lexical core or its readers. What it shares with the engine is what a second copy
+// could not check: the arithmetic of the operators and the function call (engine/Operators.h,
+// the function library), the text form of numbers, the rounding, and the variable table.
 
 #include <cstdint>
 #include <memory>

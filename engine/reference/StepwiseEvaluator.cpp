@@ -1,11 +1,7 @@
 #include "engine/reference/StepwiseEvaluator.h"
 
-#include <cmath>
-#include <limits>
-
-#include "engine/Conversions.h"
-#include "engine/EngineState.h"
-#include "engine/Power.h"
+#include "engine/reference/StepwiseLexical.h"
+#include "numbrel/numbrel.h"
 
 namespace numbrel::reference {
 namespace {
@@ -27,8 +23,6 @@ bool IsMultiplicativeOperator(Delimiter d) {
 }
 
 bool IsPowerOperator(Delimiter d) { return d == Delimiter::Power; }
-
-double Truth(bool value) { return value ? -1.0 : 0.0; }
 
 }  // namespace
 
@@ -141,7 +135,7 @@ void StepwiseEvaluator::EvalFunctionCall(double& slot) {
   const FunctionId function = tokens.CurrentFunction();
   tokens.NextToken();
   EvalPrimary(slot);
-  if (!abandoned_) ApplyFunction(function, slot);
+  if (!abandoned_) ApplyFunction(context_, function, slot);
 }
 
 // primary := "(" comma ")" | operand
@@ -176,12 +170,7 @@ void StepwiseEvaluator::EvalOperand(double& slot) {
   StepwiseTokenizer& tokens = tokens_;
   switch (tokens.CurrentTokenType()) {
     case TokenType::Number: {
-      // Nearly every literal is short; the general reader takes the rest.
-      if (TryReadShortDecimal(tokens.CurrentToken(), slot)) {
-        tokens.NextToken();
-        return;
-      }
-      const Converted<double> number = TextToNumber(tokens.CurrentToken());
+      const Converted<double> number = ReadNumber(tokens.CurrentToken());
       if (!number.Ok()) {
         Raise(number.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow : EvalErrorCode::Unknown);
         return;
@@ -200,99 +189,6 @@ void StepwiseEvaluator::EvalOperand(double& slot) {
       Raise(EvalErrorCode::Syntax);
       return;
   }
-}
-
-void StepwiseEvaluator::ApplyBinaryOperator(Delimiter op, double& left, double right) {
-  if (!Operate(op, left, right)) return;
-  if (IsRoundingOn(context_.ApproximateBit)) left = RoundDecimal(left, context_.ApproximateBit);
-}
-
-// Returns false when the operation failed with code 6 or 9, which skips the rounding.
-bool StepwiseEvaluator::Operate(Delimiter op, double& left, double right) {
-  switch (op) {
-    case Delimiter::Comma: left = right; return true;
-    case Delimiter::Plus: left = left + right; break;
-    case Delimiter::Minus: left = left - right; break;
-    case Delimiter::Times: left = left * right; break;
-    case Delimiter::Divide:
-      if (right == 0) {
-        Raise(EvalErrorCode::InvalidArgument);
-        return true;
-      }
-      left = left / right;
-      break;
-    case Delimiter::Power: return OperatePower(left, right);
-    case Delimiter::Equal: left = Truth(left == right); return true;
-    case Delimiter::NotEqual: left = Truth(left != right); return true;
-    case Delimiter::Greater: left = Truth(left > right); return true;
-    case Delimiter::Less: left = Truth(left < right); return true;
-    case Delimiter::GreaterEqual: left = Truth(left >= right); return true;
-    case Delimiter::LessEqual: left = Truth(left <= right); return true;
-    default: return OperateOnIntegers(op, left, right);
-  }
-  // "+", "-", "*" and "/" keep their result in left even when it is out of range.
-  if (std::isfinite(left)) return true;
-  Raise(EvalErrorCode::Overflow);
-  return false;
-}
-
-// "\", "%", "&", "|", "!" and "~" work on the operands as 32-bit integers, left first.
-bool StepwiseEvaluator::OperateOnIntegers(Delimiter op, double& left, double right) {
-  const bool divides = op == Delimiter::IntDivide || op == Delimiter::Modulo;
-  if (divides && right == 0) {
-    Raise(EvalErrorCode::InvalidArgument);
-    return true;
-  }
-  const Converted<std::int32_t> a = ToInt32(left);
-  const Converted<std::int32_t> b = a.Ok() ? ToInt32(right) : a;
-  if (!a.Ok() || !b.Ok()) {
-    Raise(EvalErrorCode::Overflow);
-    return false;
-  }
-  if (divides && b.Value == 0) {
-    Raise(EvalErrorCode::Unknown);
-    return false;
-  }
-  if (divides && a.Value == std::numeric_limits<std::int32_t>::min() && b.Value == -1) {
-    Raise(EvalErrorCode::Overflow);
-    return false;
-  }
-  switch (op) {
-    case Delimiter::IntDivide: left = a.Value / b.Value; break;
-    case Delimiter::Modulo: left = a.Value % b.Value; break;
-    case Delimiter::And: left = a.Value & b.Value; break;
-    case Delimiter::Or: left = a.Value | b.Value; break;
-    case Delimiter::Xor: left = a.Value ^ b.Value; break;
-    default: left = ~(a.Value ^ b.Value); break;
-  }
-  return true;
-}
-
-// A power of zero to a negative exponent, or without a real value, is code 9; beyond the
-// range code 6. left is unchanged on failure.
-bool StepwiseEvaluator::OperatePower(double& left, double right) {
-  if (left == 0 && right < 0) {
-    Raise(EvalErrorCode::Unknown);
-    return false;
-  }
-  const double power = Power(left, right);
-  if (std::isnan(power)) {
-    Raise(EvalErrorCode::Unknown);
-    return false;
-  }
-  if (std::isinf(power)) {
-    Raise(EvalErrorCode::Overflow);
-    return false;
-  }
-  left = power;
-  return true;
-}
-
-void StepwiseEvaluator::ApplyFunction(FunctionId function, double& value) {
-  if (context_.Functions == nullptr) return;
-  FunctionEnvironment environment{context_.HasArgumentList ? &context_.Arguments : nullptr,
-                                  context_.ApproximateBit, context_.Random, context_.Errors};
-  context_.Functions->ApplyFunction(function, value, environment);
 }
 
 }  // namespace numbrel::reference

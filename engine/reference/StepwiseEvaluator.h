@@ -1,9 +1,11 @@
 #pragma once
 // The evaluator written level by level: a recursive descent with one function for each of the
-// eleven levels, every operator applied where its level's rule reads it. The engine's
+// eleven levels, every operator applied where its level's rule reads it. The grammar and the
+// reading of literals are its own; the arithmetic of the operators and functions is the
+// engine's (engine/Operators.h), since a copy of it would check nothing. The engine's
 // evaluator must agree with it on every line, to the bit.
 
-#include "engine/Evaluator.h"
+#include "engine/Operators.h"
 #include "engine/reference/StepwiseTokenizer.h"
 
 namespace numbrel::reference {
@@ -33,11 +35,9 @@ class StepwiseEvaluator {
 
   template <void (StepwiseEvaluator::*Next)(double&), bool (*IsOperator)(Delimiter)>
   void EvalLeftAssociative(double& slot);
-  void ApplyBinaryOperator(Delimiter op, double& left, double right);
-  bool Operate(Delimiter op, double& left, double right);
-  bool OperateOnIntegers(Delimiter op, double& left, double right);
-  bool OperatePower(double& left, double right);
-  void ApplyFunction(FunctionId function, double& value);
+  void ApplyBinaryOperator(Delimiter op, double& left, double right) {
+    left = numbrel::ApplyBinaryOperator(op, left, right, context_.ApproximateBit, context_.Errors);
+  }
   void Raise(EvalErrorCode code) { context_.Errors.RaiseEvalError(code); }
 
   EvaluationContext& context_;

@@ -9,23 +9,6 @@
 namespace numbrel::reference {
 namespace {
 
-constexpr std::u16string_view FunctionNameList =
-    u"{round},{iif},{perm},{comb},{fac},{short},{mean},{cov},{std},{prod},{max},{min},{sum},"
-    u"{not},{angtorad},{radtoang},{sh},{ch},{th},{arsh},{arch},{arth},{arcsin},{arccos},"
-    u"{arctan},{arccot},{sin},{cos},{tan},{cot},{abs},{exp},{sgn},{sqr},{int},{fix},{lg},{ln},"
-    u"{arcsec},{arccsc},{sec},{csc},{rnd}";
-constexpr std::u16string_view FunctionAliasList =
-    u"{permutation},{combination},{hsin},{hcos},{htan},{harcsin},{harccos},{harctan},{log},"
-    u"{sqrt},{tg},{average},{product},{factorial},{ator},{rtoa}";
-
-bool TextContains(std::u16string_view part, std::u16string_view text) {
-  return text.find(part) != std::u16string_view::npos;
-}
-
-std::u16string Braced(std::u16string_view key) { return u"{" + std::u16string(key) + u"}"; }
-
-bool IsDigitCharacter(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 // Replaces every occurrence of what, left to right, without looking at the text put in.
 void ReplaceAll(std::u16string& s, std::u16string_view what, std::u16string_view with) {
   std::u16string out;
@@ -126,38 +109,7 @@ std::u16string Fail(ErrorSink& errors, int code) {
   return u"";
 }
 
-// Digits with at most one "." and at least one digit.
-bool IsMantissa(std::u16string_view m) {
-  return CountOccurrences(m, u'.') <= 1 && std::any_of(m.begin(), m.end(), IsDigitCharacter) &&
-         std::all_of(m.begin(), m.end(), [](char16_t c) { return c == u'.' || IsDigitCharacter(c); });
-}
-
 }  // namespace
-
-bool IsFunctionName(std::u16string_view name) {
-  return TextContains(Braced(name), std::u16string(FunctionNameList) + std::u16string(FunctionAliasList));
-}
-
-bool IsNameStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
-
-bool IsNumberStart(char16_t c) { return IsDigitCharacter(c) || c == u'.'; }
-
-bool IsTokenEnd(char16_t c) {
-  if (c == u'\t' || c == 0 || c == u'\n' || c == u'\r') return true;
-  return c != u'{' && c != u'}' && TextContains(Braced(std::u16string_view(&c, 1)), OperatorList);
-}
-
-bool IsNumericText(std::u16string_view text) {
-  const std::u16string t(TrimSpaces(text));
-  std::u16string_view rest = t;
-  if (!rest.empty() && (rest[0] == u'+' || rest[0] == u'-')) rest.remove_prefix(1);
-  const std::size_t e = rest.find_first_of(u"eE");
-  if (!IsMantissa(rest.substr(0, e))) return false;
-  if (e == std::u16string_view::npos) return true;
-  std::u16string_view exponent = rest.substr(e + 1);
-  if (!exponent.empty() && (exponent[0] == u'+' || exponent[0] == u'-')) exponent.remove_prefix(1);
-  return !exponent.empty() && std::all_of(exponent.begin(), exponent.end(), IsDigitCharacter);
-}
 
 void ExpandScientificNotation(std::u16string& s, ErrorSink& errors) {
   s = LowerCaseAscii(TrimSpaces(s));

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/reference/StepwiseLexical.h"
+
 namespace numbrel::reference {
 
 void StepwiseTokenizer::Load(std::u16string text) {
@@ -24,8 +26,9 @@ void StepwiseTokenizer::NextToken() {
   const std::u16string_view rest = std::u16string_view(rest_).substr(start_);
   const char16_t c = rest[0];
   std::size_t length = 0;
-  if (SingleDelimiter(c) != Delimiter::None) {
-    length = rest.size() >= 3 && DoubleDelimiter(c, rest[1]) != Delimiter::None ? 2 : 1;
+  if (IsDelimiterText(rest.substr(0, 1))) {
+    // Two characters only when at least three remain.
+    length = rest.size() >= 3 && IsDelimiterText(rest.substr(0, 2)) ? 2 : 1;
     type_ = TokenType::Delimiter;
   } else if (IsNameStart(c) || IsNumberStart(c)) {
     length = 1;
@@ -55,8 +58,9 @@ void StepwiseTokenizer::PutBackVariable(std::u16string_view name) {
 }
 
 Delimiter StepwiseTokenizer::CurrentDelimiter() const {
-  if (type_ != TokenType::Delimiter) return Delimiter::None;
-  return token_.size() == 2 ? DoubleDelimiter(token_[0], token_[1]) : SingleDelimiter(token_[0]);
+  return type_ == TokenType::Delimiter ? DelimiterOf(token_) : Delimiter::None;
 }
+
+FunctionId StepwiseTokenizer::CurrentFunction() const { return FunctionOf(token_); }
 
 }  // namespace numbrel::reference

@@ -1,14 +1,15 @@
 #pragma once
 // The tokenizer read literally: the unread rest of the text, the current token and its type,
-// and NextToken cutting one token off the front of the rest each time. The engine's reader of
-// tokens cut in advance must hand out exactly these tokens.
+// and NextToken cutting one token off the front of the rest each time, by the reference's own
+// braced tables and character tests (StepwiseLexical.h). The engine's tokenizer must hand out
+// exactly these tokens.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "engine/EvalError.h"
-#include "engine/Lexical.h"
+#include "engine/TokenKinds.h"
 #include "engine/VariableTable.h"
 
 namespace numbrel::reference {
@@ -32,7 +33,7 @@ class StepwiseTokenizer {
   /// The delimiter the current token is, None when it is no delimiter.
   Delimiter CurrentDelimiter() const;
   /// The function the current function name denotes.
-  FunctionId CurrentFunction() const { return LookupFunction(token_).value_or(FunctionId::Alias); }
+  FunctionId CurrentFunction() const;
   /// The table position of the current variable.
   std::size_t CurrentVariable() const { return variables_.Find(token_); }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "common/BitCast.h"
 #include "common/Unicode.h"
+#include "engine/FloatChars.h"
+#include "engine/NumberFormatting.h"
+#include "engine/WideUnsigned.h"
 
 namespace numbrel {
 namespace {
@@ -92,8 +95,8 @@ TEST(NumberToTextTest, AgreesWithTheRuleOnRandomNumbers) {
   for (int i = 0; i < 200000; ++i) {
     double x = 0;
     switch (i % 4) {
-      case 0: x = std::bit_cast<double>(random()); break;
-      case 3: x = std::bit_cast<double>(random() >> 12); break;  // subnormal
+      case 0: x = common::BitCast<double>(random()); break;
+      case 3: x = common::BitCast<double>(random() >> 12); break;  // subnormal
       case 1: x = static_cast<double>(random() % 100000000) / 1000.0 + 1.0 / 3; break;
       default: x = std::sin(static_cast<double>(random() % 1000000)) * 1e5; break;
     }
@@ -112,13 +115,24 @@ TEST(NumberToTextTest, AgreesWithTheRuleOnRandomNumbers) {
   }
 }
 
-// The same rule through std::to_chars, which is faster than the C library: the text of |x| laid
-// out from the rounded digits, plain when that needs at most 15 digit places.
+// The correctly rounded 17-digit form of x, "d.dddddddddddddddde+XX", into buffer: through
+// std::to_chars where there is one, which is faster than the C library, and the C library's
+// printf elsewhere. Returns the end of the text.
+char* WriteSeventeenDigitForm(char* buffer, std::size_t size, double x) {
+#if defined(__cpp_lib_to_chars)
+  char* const end = std::to_chars(buffer, buffer + size - 1, x, std::chars_format::scientific, 16).ptr;
+#else
+  char* const end = buffer + std::snprintf(buffer, size, "%.16e", x);
+#endif
+  *end = '\0';
+  return end;
+}
+
+// The same rule through WriteSeventeenDigitForm: the text of |x| laid out from the rounded
+// digits, plain when that needs at most 15 digit places.
 std::string ExpectedMagnitudeText(double x) {
   char form[32];
-  char* const end = std::to_chars(form, form + sizeof form - 1, std::fabs(x),
-                                  std::chars_format::scientific, 16).ptr;
-  *end = '\0';
+  WriteSeventeenDigitForm(form, sizeof form, std::fabs(x));
   int exponent = std::atoi(std::strchr(form, 'e') + 1);
   char digits[17];
   digits[0] = form[0];
@@ -183,10 +197,10 @@ double NearHalf(std::mt19937_64& random) {
 double RandomDouble(std::mt19937_64& random, int kind) {
   const std::uint64_t bits = random();
   switch (kind) {
-    case 0: return std::bit_cast<double>(bits);  // every exponent
+    case 0: return common::BitCast<double>(bits);  // every exponent
     case 1: {  // from 1e-16 to 1e38, where the text needs no shortest form
       const std::uint64_t biased = 970 + bits % 160;
-      return std::bit_cast<double>(biased << 52 | (random() & ((std::uint64_t{1} << 52) - 1)));
+      return common::BitCast<double>(biased << 52 | (random() & ((std::uint64_t{1} << 52) - 1)));
     }
     case 2: return static_cast<double>(bits % 100'000'000) / static_cast<double>(1 + random() % 100'000);
     case 3: return static_cast<double>(bits % 1'000'000) / 1000.0;
@@ -266,15 +280,130 @@ TEST(NumberToTextTest, WritesEveryEightDigitGroup) {
   }
 }
 
-// floor(b * log10 2) by the multiply and shift, against the powers themselves: 10^e <= 2^b <
-// 10^(e + 1), compared as long doubles, for the exponent of every finite double.
+// floor(b * log10 2) by the multiply and shift, against the powers themselves, for the exponent
+// of every finite double. Exact on every platform: 2^b has e + 1 decimal digits for b >= 0, and
+// for b < 0 it is 5^-b / 10^-b, so e is the digit count of 5^-b less 1 less -b. The powers are
+// decimal big integers, digits lowest first.
 TEST(NumberToTextTest, FindsTheDecimalExponentOfEveryPowerOfTwo) {
-  for (int b = -1074; b <= 1023; ++b) {
-    const int e = detail::FloorLog10OfPowerOfTwo(b);
-    const long double power = std::ldexp(1.0L, b);
-    EXPECT_LE(std::pow(10.0L, e), power) << b;
-    EXPECT_GT(std::pow(10.0L, e + 1), power) << b;
+  const auto multiply = [](std::vector<int>& digits, int factor) {
+    int carry = 0;
+    for (int& digit : digits) {
+      const int product = digit * factor + carry;
+      digit = product % 10;
+      carry = product / 10;
+    }
+    for (; carry > 0; carry /= 10) digits.push_back(carry % 10);
+  };
+  std::vector<int> twos{1};
+  for (int b = 0; b <= 1023; ++b) {
+    EXPECT_EQ(detail::FloorLog10OfPowerOfTwo(b), static_cast<int>(twos.size()) - 1) << b;
+    multiply(twos, 2);
   }
+  std::vector<int> fives{5};
+  for (int b = -1; b >= -1074; --b) {
+    EXPECT_EQ(detail::FloorLog10OfPowerOfTwo(b), static_cast<int>(fives.size()) - 1 + b) << b;
+    multiply(fives, 5);
+  }
+}
+
+// The 15 digits of the correctly rounded 17-digit form of x rounded half away from zero, as
+// WriteSeventeenDigitForm spells that form: the independent account of what the exact
+// decomposition computes.
+void FifteenDigitsBySeventeen(double x, std::uint64_t& digits, int& exponent) {
+  char buffer[40];
+  const char* end = WriteSeventeenDigitForm(buffer, sizeof buffer, x);
+  std::uint64_t value = static_cast<std::uint64_t>(buffer[0] - '0');
+  for (int i = 2; i < 16; ++i) value = value * 10 + static_cast<std::uint64_t>(buffer[i] - '0');
+  if (buffer[16] >= '5') ++value;
+  const char* e = std::find(static_cast<const char*>(buffer), end, 'e');
+  exponent = std::atoi(e + 1);
+  if (value == 1'000'000'000'000'000) {
+    value /= 10;
+    ++exponent;
+  }
+  digits = value;
+}
+
+// The exact decomposition works in 128-bit integers: natively where the compiler has them, in
+// two 64-bit halves elsewhere (the 32-bit builds). Both give the digits of the 17-digit form,
+// over the whole range and at the edges of each decimal exponent.
+TEST(NumberToTextTest, DecomposesExactlyWithEitherWideArithmetic) {
+  std::mt19937_64 random(20270102);
+  std::vector<double> values;
+  const double lowest = std::ldexp(1.0, -43);
+  const double highest = std::ldexp(1.0, 117);
+  std::uniform_real_distribution<double> exponents(-43.0, 117.0);
+  for (int i = 0; i < 200'000; ++i) values.push_back(std::exp2(exponents(random)));
+  for (int e = -13; e <= 35; ++e) {
+    const double power = std::pow(10.0, e);
+    values.push_back(power);
+    values.push_back(std::nextafter(power, 0.0));
+    values.push_back(std::nextafter(power, highest));
+    values.push_back(4.5 * power);
+    values.push_back(std::nextafter(4.5 * power, 0.0));
+  }
+  int decomposed = 0;
+  for (const double x : values) {
+    if (x < lowest || x >= highest) continue;
+    std::uint64_t expectedDigits = 0;
+    int expectedExponent = 0;
+    FifteenDigitsBySeventeen(x, expectedDigits, expectedExponent);
+    for (const bool portable : {false, true}) {
+      std::uint64_t digits = 0;
+      int exponent = 0;
+      ASSERT_TRUE(detail::ExactFifteenDigits(x, portable, digits, exponent)) << x;
+      if (digits != expectedDigits || exponent != expectedExponent) {
+        FAIL() << std::hexfloat << x << (portable ? " portable: " : " native: ") << digits << "e"
+               << exponent << ", expected " << expectedDigits << "e" << expectedExponent;
+      }
+    }
+    ++decomposed;
+  }
+  EXPECT_GT(decomposed, 190'000);
+}
+
+// The two-halves arithmetic against the native 128-bit integer, where there is one: products,
+// quotients and shifts of operands of every size.
+TEST(PortableUInt128Test, AgreesWithTheNativeType) {
+  // Cases whose results are known by hand, checked on every target.
+  constexpr std::uint64_t all = ~std::uint64_t{0};
+  const PortableUInt128 square = PortableUInt128(all) * PortableUInt128(all);  // 2^128 - 2^65 + 1
+  EXPECT_EQ(square, PortableUInt128(all - 1, 1));
+  const PortableUInt128 tenToTwenty = PortableUInt128(10'000'000'000) * PortableUInt128(10'000'000'000);
+  EXPECT_EQ(tenToTwenty, PortableUInt128(5, 0x6BC7'5E2D'6310'0000));
+  EXPECT_EQ(tenToTwenty / PortableUInt128(10'000'000'000), PortableUInt128(10'000'000'000));
+  EXPECT_EQ(square / PortableUInt128(all), PortableUInt128(all));
+  EXPECT_EQ(PortableUInt128(1) << 127 >> 127, PortableUInt128(1));
+  EXPECT_EQ(PortableUInt128(3) << 64, PortableUInt128(3, 0));
+  EXPECT_EQ(PortableUInt128(7) / PortableUInt128(8), PortableUInt128(0));
+#if NUMBREL_HAS_NATIVE_UINT128
+  std::mt19937_64 random(7);
+  auto operand = [&random] {
+    const int bits = static_cast<int>(random() % 129);
+    NativeUInt128 value = (NativeUInt128{random()} << 64) | random();
+    return bits == 0 ? NativeUInt128{0} : value >> (128 - bits);
+  };
+  auto portable = [](NativeUInt128 v) {
+    return PortableUInt128(static_cast<std::uint64_t>(v >> 64), static_cast<std::uint64_t>(v));
+  };
+  auto same = [](PortableUInt128 p, NativeUInt128 n) {
+    return p.High() == static_cast<std::uint64_t>(n >> 64) && p.Low() == static_cast<std::uint64_t>(n);
+  };
+  for (int i = 0; i < 100'000; ++i) {
+    const NativeUInt128 a = operand();
+    const NativeUInt128 b = operand();
+    const int shift = static_cast<int>(random() % 128);
+    ASSERT_TRUE(same(portable(a) * portable(b), a * b));
+    ASSERT_TRUE(same(portable(a) << shift, a << shift));
+    ASSERT_TRUE(same(portable(a) >> shift, a >> shift));
+    ASSERT_EQ(portable(a) < portable(b), a < b);
+    if (b != 0) {
+      ASSERT_TRUE(same(portable(a) / portable(b), a / b));
+    }
+  }
+#else
+  GTEST_SKIP() << "this compiler has no native 128-bit integer to compare with";
+#endif
 }
 
 TEST(TextToNumberTest, AcceptsOnlyTheNumberForm) {
@@ -312,10 +441,10 @@ TEST(TextToNumberTest, AcceptsOnlyTheNumberForm) {
 }
 
 TEST(TextToNumberTest, ReadsTheNearestDouble) {
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(u"3.14159265358979").Value), 0x400921FB54442D11u);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(u"2.71828182845905").Value), 0x4005BF0A8B145774u);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(u"9.88131291682493E-14").Value), 0x3D3BD03C81406979u);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(u"1.79769313486231E+308").Value), 0x7FEFFFFFFFFFFFE2u);
+  EXPECT_EQ(common::BitCast<std::uint64_t>(TextToNumber(u"3.14159265358979").Value), 0x400921FB54442D11u);
+  EXPECT_EQ(common::BitCast<std::uint64_t>(TextToNumber(u"2.71828182845905").Value), 0x4005BF0A8B145774u);
+  EXPECT_EQ(common::BitCast<std::uint64_t>(TextToNumber(u"9.88131291682493E-14").Value), 0x3D3BD03C81406979u);
+  EXPECT_EQ(common::BitCast<std::uint64_t>(TextToNumber(u"1.79769313486231E+308").Value), 0x7FEFFFFFFFFFFFE2u);
 }
 
 TEST(TextToNumberTest, AgreesWithTheCLibraryOnRandomDecimals) {
@@ -378,6 +507,67 @@ TEST(RoundToTextDigitsTest, MatchesTheTextRoundTrip) {
   }
   EXPECT_EQ(RoundToTextDigits(1.7976931348623157e308).Status, ConversionStatus::Overflow);
   EXPECT_EQ(RoundToTextDigits(std::numeric_limits<double>::infinity()).Status, ConversionStatus::Failure);
+}
+
+// The two conversions under the number formatting and reading, whichever library serves them
+// (the C library in the WebAssembly build): shortest and fixed-precision forms, and the range
+// limits that reading reports.
+TEST(FloatCharsTest, WritesScientificFormsShortestOrAtAPrecision) {
+  struct Case {
+    double Value;
+    int Precision;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {0.1, -1, "1e-01"},
+      {1.0 / 3, -1, "3.333333333333333e-01"},
+      {123456.0, -1, "1.23456e+05"},
+      {5e-324, -1, "5e-324"},
+      {1.7976931348623157e308, -1, "1.7976931348623157e+308"},
+      {2.0, -1, "2e+00"},
+      {0.1, 16, "1.0000000000000001e-01"},
+      {1e23, 16, "9.9999999999999992e+22"},
+      {5e-324, 16, "4.9406564584124654e-324"},
+      {9.5, 0, "1e+01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    char buffer[40];
+    const char* const end = detail::WriteScientific(buffer, buffer + sizeof buffer, c.Value, c.Precision);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(end - buffer)), c.Text);
+  }
+}
+
+TEST(FloatCharsTest, ReadsTheNearestDoubleAndReportsTheRangeLimits) {
+  struct Case {
+    std::string Text;
+    bool InRange;
+    double Value;
+  };
+  const Case cases[] = {
+      {"0.1", true, 0.1},
+      {"1e23", true, 1e23},
+      {"2.4703282292062328e-324", true, 5e-324},  // just above half the smallest subnormal
+      {"2.4703282292062327e-324", false, 0},      // just below: rounds to zero
+      {"1e-400", false, 0},
+      {"0e-400", true, 0},
+      {"0.000e999", true, 0},
+      {"1.7976931348623158e308", true, 1.7976931348623157e308},
+      {"1.7976931348623159e308", false, 0},
+      {"1e309", false, 0},
+      // Longer than any buffer on the stack, exactly halfway between 1 and the next double,
+      // with a last digit that breaks the tie upwards.
+      {"1.00000000000000011102230246251565404236316680908203125" + std::string(200, '0') + "1",
+       true, 1.0000000000000002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 40));
+    double value = -1;
+    EXPECT_EQ(detail::ReadDecimal(c.Text.data(), c.Text.data() + c.Text.size(), value), c.InRange);
+    if (c.InRange) {
+      EXPECT_EQ(common::BitCast<std::uint64_t>(value), common::BitCast<std::uint64_t>(c.Value));
+    }
+  }
 }
 
 }  // namespace

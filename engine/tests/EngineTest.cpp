@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <string>
 #include <vector>
 
+#include "common/BitCast.h"
 #include "common/Unicode.h"
 
 namespace numbrel {
@@ -283,7 +283,7 @@ TEST_F(EngineTest, KeepsTheNumericResultFinite) {
   EXPECT_EQ(Eval(u"y=10^308*10"), u"Error");
   EXPECT_EQ(Eval(u"y"), u"Inf");
   EXPECT_FALSE(engine.ErrorCaptured());
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.NumericalResult()), 0x7FEFFFFFFFFFFFE2u);
+  EXPECT_EQ(common::BitCast<std::uint64_t>(engine.NumericalResult()), 0x7FEFFFFFFFFFFFE2u);
   EXPECT_EQ(Eval(u"z=-y"), u"-Inf");
   EXPECT_EQ(engine.NumericalResult(), -InfValue);
   EXPECT_EQ(engine.VarsList(), u"x\t=\t NaN\r\ny\t=\t Inf\r\nz\t=\t-Inf\r\n");

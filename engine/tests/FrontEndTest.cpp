@@ -270,7 +270,9 @@ TEST(FrontEndTest, AgreesWithTheReferenceOnChosenLines) {
       u"1..2", u"((((1))))", u"-+-+1", u"(+-1)", u"3%0", u"2147483648 and 1", u"0^-1", u"(-8)^(1/3)",
       u"1,2", u"2e3+comb", u"1,2", u"1E-2*max", u"3e+1^2", u"1/2e3", u"-4e-400", u"7e400", u"1e308*10e1",
       u"x=1e308*10", u"x/0", u"-x/0", u"(0-x)/0+1", u"(x-x)/0",
-      u"9.1E+49cov(mutation(4,2)", u"2e5x(1", u"2E5 sin(1"};
+      u"9.1E+49cov(mutation(4,2)", u"2e5x(1", u"2E5 sin(1",
+      // The longest names, aliases that the rewriting replaces.
+      u"permutation(5,2)+COMBINATION(6,3)", u"x=combination (4)", u"Permutation"};
   for (const std::int32_t setting : {-1, 0, 2, 15}) {
     Pair pair(setting);
     for (const std::u16string_view line : lines) {

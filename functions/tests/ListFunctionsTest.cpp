@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/BitCast.h"
 #include "functions/tests/FunctionTestSupport.h"
 
 namespace numbrel {
@@ -49,8 +50,8 @@ TEST_F(ListFunctionsTest, WorksOnFifteenDigitItems) {
   });
   Eval("prod(2.3e-3,9,sin(0.4e-1))");
   // With the unrounded sine the product would end in 327.
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.NumericalResult()),
-            std::bit_cast<std::uint64_t>(0x1.b1fea5586acd6p-11));
+  EXPECT_EQ(common::BitCast<std::uint64_t>(engine.NumericalResult()),
+            common::BitCast<std::uint64_t>(0x1.b1fea5586acd6p-11));
 }
 
 TEST_F(ListFunctionsTest, CountsPermutationsAndCombinations) {

@@ -1,7 +1,7 @@
-#include <bit>
 #include <string>
 #include <vector>
 
+#include "common/BitCast.h"
 #include "functions/tests/FunctionTestSupport.h"
 
 namespace numbrel {
@@ -124,8 +124,9 @@ TEST_F(OneArgumentTest, ReportsAStepThatIsNoNumberAsAnOverflow) {
       {"csc(n)", 6},
       {"sqr(n)", 6},
       {"ln(a)", 6},
-      // The logarithm refuses what is not above 0 before computing anything.
-      {"ln(n)", 9},
+      // The logarithm refuses 0 and negative numbers; a NaN is neither, and its logarithm is
+      // a NaN.
+      {"ln(n)", 6},
       // The quasi-exact functions refuse an argument whose text is no number.
       {"sin(a)", 9},
       {"cot(a)", 9},
@@ -190,8 +191,8 @@ TEST_F(OneArgumentTest, GivesBitExactResults) {
   for (const BitCase& c : cases) {
     SCOPED_TRACE(c.Line);
     Eval(c.Line);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.NumericalResult()),
-              std::bit_cast<std::uint64_t>(c.Value));
+    EXPECT_EQ(common::BitCast<std::uint64_t>(engine.NumericalResult()),
+              common::BitCast<std::uint64_t>(c.Value));
   }
 }
 

@@ -10,7 +10,11 @@
 #include <utility>
 
 /// Marks the declarations that the shared library exports; everything else in it is hidden.
-#if defined(__GNUC__) || defined(__clang__)
+/// Windows builds link the engine statically into each program and into the control file, so
+/// there is nothing to mark there.
+#if defined(_WIN32)
+#define NUMBREL_API
+#elif defined(__GNUC__) || defined(__clang__)
 #define NUMBREL_API __attribute__((visibility("default")))
 #else
 #define NUMBREL_API

@@ -1,18 +1,21 @@
 // Non-blocking, bounded reading and atomic replacing of small text files.
 
-#include "control/registry/FileAccess.h"
+#include "common/FileAccess.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <cstdint>
 #include <new>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace numbrel::registry {
+namespace numbrel::files {
 namespace {
 
 // The most links followed in a row, as the system does.
@@ -69,9 +72,7 @@ FileRead CheckRegular(int fd, std::size_t limit) {
   if (static_cast<std::uintmax_t>(info.st_size) > limit) return ReadFailure(EFBIG, TooLarge(limit));
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return SystemFailure();
-  FileRead checked;
-  checked.Text.reserve(static_cast<std::size_t>(info.st_size));
-  return checked;
+  return {};
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
@@ -139,19 +140,61 @@ FileWrite WriteTemporary(const std::string& path, std::string_view text, unsigne
 
 }  // namespace
 
-FileRead ReadRegularFile(const std::string& path, std::size_t limit) noexcept {
+int OpenRegularFile(const std::string& path, std::size_t limit, FileRead& failure) noexcept {
   try {
     // Opening a named pipe or a device without O_NONBLOCK could wait for ever.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.Get() < 0) return SystemFailure();
-    FileRead result = CheckRegular(file.Get(), limit);
-    if (result.Error != 0) return result;
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0) {
+      failure = SystemFailure();
+      return -1;
+    }
+    FileRead checked = CheckRegular(file.Get(), limit);
+    if (checked.Error != 0) {
+      failure = std::move(checked);
+      return -1;
+    }
+    const int fd = file.Get();
+    static_cast<void>(file.Release());
+    return fd;
+  } catch (const std::bad_alloc&) {
+    failure = ReadFailure(ENOMEM, ErrnoText(ENOMEM));
+    return -1;
+  }
+}
+
+FileRead CheckRegularFile(const std::string& path) noexcept {
+  FileRead result;
+  const Descriptor file(OpenRegularFile(path, static_cast<std::size_t>(-1), result));
+  return result;
+}
+
+FileRead ReadRegularFile(const std::string& path, std::size_t limit) noexcept {
+  try {
+    FileRead result;
+    const Descriptor file(OpenRegularFile(path, limit, result));
+    if (file.Get() < 0) return result;
+    struct stat info {};
+    if (::fstat(file.Get(), &info) == 0) result.Text.reserve(static_cast<std::size_t>(info.st_size));
     if (const int error = ReadToEnd(file.Get(), limit, result.Text); error != 0) {
       return ReadFailure(error, error == EFBIG ? TooLarge(limit) : ErrnoText(error));
     }
     return result;
   } catch (const std::bad_alloc&) {
     return ReadFailure(ENOMEM, ErrnoText(ENOMEM));
+  }
+}
+
+int LockExclusive(int fd, std::chrono::milliseconds limit) noexcept {
+  // flock cannot wait with a time limit: it is tried without blocking, at growing intervals.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::chrono::milliseconds pause{1};
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return ETIMEDOUT;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(2 * pause, std::chrono::milliseconds{50});
   }
 }
 
@@ -188,4 +231,4 @@ FileWrite WriteFileAtomically(const std::string& path, std::string_view text, un
   }
 }
 
-}  // namespace numbrel::registry
+}  // namespace numbrel::files
