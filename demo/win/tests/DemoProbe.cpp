@@ -8,7 +8,8 @@
 //   demo-probe text NAME       the text of the control NAME of the layout (WM_GETTEXT)
 //   demo-probe boxes           one line per dialog of the demo's process that is on the screen:
 //                              "owned" or "unowned" (by the window), TAB, its caption, TAB, its
-//                              texts joined by " | "
+//                              texts joined by " | ", TAB, its window handle; a line break in a
+//                              text shows as "\n"
 //   demo-probe check-layout    compares the window with its layout: frame, client area, the
 //                              place, size, kind, caption and settings of every control, the
 //                              font, the tab order, the focus and the usage manual
@@ -62,9 +63,11 @@ std::u16string ClassOf(HWND window) {
   return FromWide(name);
 }
 
+/// Returns the demo's window once it is on the screen.
 HWND FindForm() {
   const std::u16string caption(numbrel::demo::FormCaption);
-  return FindWindowW(Form1ClassName, Wide(caption));
+  HWND form = FindWindowW(Form1ClassName, Wide(caption));
+  return form != nullptr && IsWindowVisible(form) ? form : nullptr;
 }
 
 struct Problems {
@@ -197,9 +200,23 @@ struct BoxSearch {
   std::u16string Lines;
 };
 
+/// Returns text on one line: CR LF, CR and LF each become "\n".
+std::u16string OneLine(std::u16string_view text) {
+  std::u16string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      line += u"\\n";
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
+}
+
 BOOL CALLBACK NoteChildText(HWND child, LPARAM parts) {
   if (ClassOf(child) == u"Static") {
-    const std::u16string text = TextOf(child);
+    const std::u16string text = OneLine(TextOf(child));
     if (!text.empty()) {
       auto& joined = *reinterpret_cast<std::u16string*>(parts);
       if (!joined.empty()) joined += u" | ";
@@ -218,7 +235,8 @@ BOOL CALLBACK NoteBox(HWND window, LPARAM context) {
   std::u16string texts;
   EnumChildWindows(window, NoteChildText, reinterpret_cast<LPARAM>(&texts));
   search.Lines += GetWindow(window, GW_OWNER) == search.Form ? u"owned\t" : u"unowned\t";
-  search.Lines += TextOf(window) + u"\t" + texts + u"\n";
+  search.Lines += OneLine(TextOf(window)) + u"\t" + texts + u"\t" +
+                  Number(static_cast<long>(reinterpret_cast<INT_PTR>(window))) + u"\n";
   return TRUE;
 }
 
