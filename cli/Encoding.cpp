@@ -1,12 +1,11 @@
 #include "cli/Encoding.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "cli/Interrupt.h"
+#include "cli/Platform.h"
 #include "common/AsciiText.h"
 #include "common/Unicode.h"
 
@@ -25,9 +24,13 @@ bool IsUtf8Name(std::string_view name) {
   return EqualsIgnoringCase(name, "UTF-8") || EqualsIgnoringCase(name, "UTF8");
 }
 
+#if !defined(_WIN32)
 bool IsKnownEncoding(const std::string& name) {
   return Conversion(std::string(Utf8), name).Valid() && Conversion(name, std::string(Utf8)).Valid();
 }
+
+std::string_view KnownEncodingsHint() { return "iconv -l lists them"; }
+#endif
 
 bool ReadsAs(std::string_view bytes, const std::string& name) {
   Conversion conversion(std::string(Utf8), name);
@@ -40,6 +43,7 @@ bool ReadsAs(std::string_view bytes, const std::string& name) {
   return conversion.Convert(in, inLeft, out, outLeft) == 0;
 }
 
+#if !defined(_WIN32)
 Conversion::Conversion(const std::string& to, const std::string& from)
     : descriptor_(::iconv_open(to.c_str(), from.c_str())) {}
 
@@ -53,6 +57,7 @@ int Conversion::Convert(const char*& in, std::size_t& inLeft, char*& out, std::s
   in = input;
   return done == static_cast<std::size_t>(-1) ? errno : 0;
 }
+#endif
 
 DecodingReader::DecodingReader(int descriptor, const std::string& encoding)
     : descriptor_(descriptor), conversion_(std::string(Utf8), encoding) {}
@@ -62,7 +67,7 @@ bool DecodingReader::Fill() {
   pending_.resize(held + ReadSize);
   ssize_t count = 0;
   do {
-    count = ::read(descriptor_, pending_.data() + held, ReadSize);
+    count = ReadBytes(descriptor_, pending_.data() + held, ReadSize);
   } while (count < 0 && errno == EINTR && InterruptArrived == 0);
   pending_.resize(held + static_cast<std::size_t>(count > 0 ? count : 0));
   if (count < 0 && errno != EINTR) error_ = errno;

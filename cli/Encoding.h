@@ -1,9 +1,12 @@
 #pragma once
 // Sheets in encodings other than UTF-8: their bytes turned into UTF-8 as they are read, and the
-// results turned back as they are written, through the C library's iconv.
+// results turned back as they are written, through the C library's iconv (on Windows through
+// the system's code pages, EncodingWindows.cpp).
 
-#include <iconv.h>
 #include <sys/types.h>
+#if !defined(_WIN32)
+#include <iconv.h>
+#endif
 
 #include <cstddef>
 #include <string>
@@ -15,12 +18,33 @@ namespace numbrel::cli {
 /// tool reads and writes without conversion.
 bool IsUtf8Name(std::string_view name);
 
-/// Returns true when iconv converts between name and UTF-8 both ways.
+/// Returns true when iconv converts between name and UTF-8 both ways (on Windows: when name
+/// stands for a code page the system has).
 bool IsKnownEncoding(const std::string& name);
+
+/// Where the names IsKnownEncoding accepts are listed, for the message about an unknown one.
+std::string_view KnownEncodingsHint();
 
 /// Returns true when bytes, which hold a byte beyond ASCII, are valid text in the encoding
 /// name: the hint for a sheet that is no UTF-8.
 bool ReadsAs(std::string_view bytes, const std::string& name);
+
+#if defined(_WIN32)
+/// One conversion between a code page and UTF-8: the code page's characters are whole byte
+/// sequences, found as the system's tables say.
+class Conversion {
+ public:
+  Conversion(const std::string& to, const std::string& from);
+
+  bool Valid() const { return codePage_ != 0; }
+  /// As the iconv form below: converts from in into out as far as it goes.
+  int Convert(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft);
+
+ private:
+  unsigned codePage_ = 0;
+  bool toUtf8_ = true;
+};
+#else
 
 /// One iconv conversion; the descriptor is closed with the object.
 class Conversion {
@@ -39,6 +63,7 @@ class Conversion {
  private:
   iconv_t descriptor_;
 };
+#endif
 
 /// A stream's bytes in another encoding, read as UTF-8.
 class DecodingReader {

@@ -324,7 +324,9 @@ Response Eval(EngineState& engine, CapturingPresenter& presenter, const Request&
                     {"exp", Text(line)},
                     {"numerical_result", NumberValue(engine.NumericalResult())},
                     {"error_captured", engine.ErrorCaptured()},
-                    {"error_number", engine.ErrorNumber()}};
+                    {"error_number", engine.ErrorNumber()},
+                    {"first_error", engine.FirstErrorCode()},
+                    {"error_detail", Text(engine.ErrorDetail())}};
   if (listing) response["vars_list"] = Text(engine.VarsList());
   response["messages"] = Messages(presenter);
   return response;

@@ -15,8 +15,10 @@ namespace numbrel::cli {
 ///
 /// Requests and their responses:
 /// - {"op":"eval","exp":S}: {"op":"eval","result","exp","numerical_result","error_captured",
-///   "error_number","messages":[{"caption","text"}]}; with "vars":true also "vars_list" (after
-///   "error_number"). The message is the evaluation's first error; "error_number" its last.
+///   "error_number","first_error","error_detail","messages":[{"caption","text"}]}; with
+///   "vars":true also "vars_list" (after "error_detail"). "error_number" is the evaluation's
+///   last error (the control's ErrorNumber), "first_error" its first (the one the message box
+///   shows), -1 for none; "error_detail" the text at which the first was raised, or "".
 /// - {"op":"vars"}: {"op":"vars","vars_list":S}, the listing as the last evaluation left it.
 /// - {"op":"clear"}: {"op":"clear","ok":true}
 /// - {"op":"get","name":S}: {"op":"get","value":S}

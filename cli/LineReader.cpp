@@ -1,11 +1,10 @@
 #include "cli/LineReader.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "cli/Interrupt.h"
+#include "cli/Platform.h"
 #include "cli/Text.h"
 #include "common/SheetRules.h"
 #include "common/Unicode.h"
@@ -82,7 +81,7 @@ bool LineReader::Fill() {
   do {
     char* const room = buffer_.get() + end_;
     count = decoder_ != nullptr ? decoder_->Read(room, capacity_ - end_)
-                                : ::read(descriptor_, room, capacity_ - end_);
+                                : ReadBytes(descriptor_, room, capacity_ - end_);
   } while (count < 0 && errno == EINTR && InterruptArrived == 0);
   // An interrupted read ends the stream: what was read before it is handed out.
   const bool interrupted = count < 0 && errno == EINTR;

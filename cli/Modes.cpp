@@ -1,7 +1,6 @@
 #include "cli/Modes.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "cli/Interrupt.h"
 #include "cli/JsonProtocol.h"
 #include "cli/LineReader.h"
+#include "cli/Platform.h"
 #include "cli/SheetLine.h"
 #include "cli/Text.h"
 
@@ -42,17 +42,6 @@ int CheckReadable(std::FILE* stream) {
   return 0;
 }
 
-// Returns 0 when file names something that can be opened for reading and is no folder,
-// otherwise the errno value that says why not. Nothing is opened: opening a FIFO would wait
-// for its writer, and closing it again would lose what the writer sent.
-int CheckReadableName(const std::string& file) {
-  struct stat status {};
-  if (::stat(file.c_str(), &status) != 0) return errno;
-  if (S_ISDIR(status.st_mode)) return EISDIR;
-  if (::access(file.c_str(), R_OK) != 0) return errno;
-  return 0;
-}
-
 // Opens one file for reading; reports and returns false when it cannot be read.
 bool OpenInput(const std::string& file, SheetInput& input, std::FILE* diagnostics) {
   if (file == "-") {
@@ -61,7 +50,7 @@ bool OpenInput(const std::string& file, SheetInput& input, std::FILE* diagnostic
     return true;
   }
   input.Name = file;
-  input.Owned.reset(std::fopen(file.c_str(), "rb"));
+  input.Owned.reset(OpenForReading(file));
   input.Stream = input.Owned.get();
   const int error = CheckReadable(input.Stream);
   // Ctrl-C while a named pipe waits for its writer ends the run as an interrupt, not a failure.
@@ -76,6 +65,8 @@ bool OpenInput(const std::string& file, SheetInput& input, std::FILE* diagnostic
 bool CheckInputs(std::span<const std::string> files, std::FILE* diagnostics) {
   for (const std::string& file : files) {
     if (file == "-") continue;
+    // Nothing is opened: opening a FIFO would wait for its writer, and closing it again would
+    // lose what the writer sent.
     if (const int error = CheckReadableName(file); error != 0) {
       ReportError(diagnostics, file + ": " + Describe(error));
       return false;
@@ -189,7 +180,7 @@ void WriteVars(const EngineState& engine, Output& results) {
 
 void ReportError(std::FILE* diagnostics, std::string_view message) {
   const std::string line = "numbrel: " + std::string(message) + "\n";
-  std::fwrite(line.data(), 1, line.size(), diagnostics);
+  WriteText(diagnostics, line);
   std::fflush(diagnostics);
 }
 
@@ -233,9 +224,16 @@ ExitStatus RunExpressions(EngineState& engine, std::span<const std::string> expr
 
 ExitStatus RunJsonl(EngineState& engine, std::FILE* input, const Streams& streams) {
   JsonSession session(engine);
-  LineReader reader(::fileno(input));
+  // A request is held whole; one longer than a sheet line can be ends the session at once.
+  LineReader reader(::fileno(input), LineLimits{MaxSheetLineBytes, false});
   std::string_view request;
   while (reader.Next(request)) {
+    if (reader.Cut()) {
+      ReportError(streams.Diagnostics, std::string(StandardInputName) + ":" + std::to_string(reader.LineNumber()) +
+                                           ": request longer than " + std::to_string(MaxSheetLineBytes) +
+                                           " bytes; stopped");
+      return FinishRun(ExitStatus::Failure, streams);
+    }
     if (IsBlankRequest(request)) continue;
     if (!streams.Results.WriteLine(session.Respond(request)) || !streams.Results.Flush()) break;
   }

@@ -53,6 +53,8 @@ ExitStatus RunExpressions(EngineState& engine, std::span<const std::string> expr
                           bool showVars, const Streams& streams);
 
 /// Answers the protocol requests read from input, one response line each, flushed after each.
+/// A request line longer than MaxSheetLineBytes ends the session with Failure as soon as it
+/// passes that size, reported on diagnostics.
 ExitStatus RunJsonl(EngineState& engine, std::FILE* input, const Streams& streams);
 
 /// Ends a run: flushes the results and turns an output failure into its exit status. A closed

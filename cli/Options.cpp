@@ -7,10 +7,7 @@
 #include "cli/Text.h"
 #include "common/Unicode.h"
 #include "engine/SettingTable.h"
-
-#ifndef NUMBREL_VERSION
-#error "NUMBREL_VERSION must name the product version"
-#endif
+#include "numbrel/version.h"
 
 namespace numbrel::cli {
 namespace {
@@ -23,6 +20,7 @@ enum class OptionId {
   ErrorShow,
   Quiet,
   Caption,
+  Messages,
   Encoding,
   Help,
   Language,
@@ -36,7 +34,7 @@ struct OptionEntry {
   bool TakesValue;
 };
 
-constexpr std::array<OptionEntry, 11> OptionTable = {{
+constexpr std::array<OptionEntry, 12> OptionTable = {{
     {OptionId::Expression, 'e', "expression", true},
     {OptionId::Jsonl, '\0', "jsonl", false},
     {OptionId::Vars, '\0', "vars", false},
@@ -44,6 +42,7 @@ constexpr std::array<OptionEntry, 11> OptionTable = {{
     {OptionId::ErrorShow, '\0', "error-show", true},
     {OptionId::Quiet, 'q', "quiet", false},
     {OptionId::Caption, '\0', "caption", true},
+    {OptionId::Messages, '\0', "messages", true},
     {OptionId::Encoding, '\0', "encoding", true},
     {OptionId::Help, 'h', "help", false},
     {OptionId::Language, '\0', "language", false},
@@ -88,6 +87,23 @@ std::string StoreCaption(Options& options, std::string_view value) {
   return "";
 }
 
+// "en" or "zh", as the C interface names the languages.
+std::optional<MessageLanguage> ParseLanguage(std::string_view value) {
+  if (value == "en") return MessageLanguage::English;
+  if (value == "zh") return MessageLanguage::Chinese;
+  return std::nullopt;
+}
+
+std::string LanguageProblem(std::string_view source, std::string_view value) {
+  const std::string shown = IsValidUtf8(value) ? " '" + std::string(value) + "'" : "";
+  return std::string(source) + shown + ": must be en or zh";
+}
+
+std::string StoreMessages(Options& options, std::string_view value) {
+  options.Messages = ParseLanguage(value);
+  return options.Messages ? "" : LanguageProblem("--messages", value);
+}
+
 std::string StoreApproximateBit(Options& options, std::string_view value) {
   options.ApproximateBit = ParseInt32(value);
   return options.ApproximateBit ? "" : SettingProblem(Setting::ApproximateBit, value);
@@ -106,7 +122,7 @@ std::string StoreEncoding(Options& options, std::string_view value) {
     options.Encoding = name;
   } else {
     return "--encoding '" + (IsValidUtf8(value) ? name : std::string("?")) +
-           "': no such encoding (iconv -l lists them)";
+           "': no such encoding (" + std::string(KnownEncodingsHint()) + ")";
   }
   return "";
 }
@@ -121,6 +137,7 @@ std::string Store(Options& options, OptionId id, std::string_view value) {
     case OptionId::ErrorShow: return StoreErrorShow(options, value);
     case OptionId::Quiet: options.ErrorShowEnabled = false; return "";
     case OptionId::Caption: return StoreCaption(options, value);
+    case OptionId::Messages: return StoreMessages(options, value);
     case OptionId::Encoding: return StoreEncoding(options, value);
     case OptionId::Help: options.Help = true; return "";
     case OptionId::Language: options.Language = true; return "";
@@ -218,7 +235,15 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
   return parsed;
 }
 
+std::string ApplyMessagesVariable(Options& options, const char* value) {
+  if (options.Messages || value == nullptr) return "";
+  options.Messages = ParseLanguage(value);
+  return options.Messages ? "" : LanguageProblem("NUMBREL_MESSAGES", value);
+}
+
 void ApplySettings(const Options& options, EngineState& engine) {
+  // The language first: it turns the default caption into its own, which --caption overrides.
+  if (options.Messages) engine.SetMessages(*options.Messages);
   if (options.ApproximateBit) engine.SetApproximateBit(*options.ApproximateBit);
   if (options.ErrorShowEnabled) engine.SetErrorShowEnabled(*options.ErrorShowEnabled);
   if (options.ErrorWindowCaption) {
@@ -236,6 +261,6 @@ std::vector<OptionSpelling> AcceptedOptions() {
 
 std::string HelpText() { return std::string(manual::HelpText()); }
 
-std::string VersionText() { return "numbrel " NUMBREL_VERSION "\n"; }
+std::string VersionText() { return "numbrel " NUMBREL_VERSION_STRING "\n"; }
 
 }  // namespace numbrel::cli

@@ -29,6 +29,8 @@ struct Options {
   std::optional<bool> ErrorShowEnabled;
   /// The caption as given; the blank-caption rule applies when it is stored.
   std::optional<std::u16string> ErrorWindowCaption;
+  /// The language of the messages (--messages, else NUMBREL_MESSAGES); unset: Chinese.
+  std::optional<MessageLanguage> Messages;
 };
 
 /// The parsed command line, or what is wrong with it (then Error is not empty).
@@ -40,6 +42,11 @@ struct ParsedCommandLine {
 /// Parses the arguments after the program name. Long options take their value as "--x=V" or
 /// "--x V", short ones as "-xV" or "-x V"; "--" ends the options and a lone "-" is a file.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+/// Takes the language of the messages from value, the environment variable NUMBREL_MESSAGES
+/// (null when it is not set), unless --messages gave one. Returns what is wrong with value, or
+/// the empty text.
+std::string ApplyMessagesVariable(Options& options, const char* value);
 
 /// Stores the settings that options sets in engine.
 void ApplySettings(const Options& options, EngineState& engine);

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "cli/Encoding.h"
+#include "cli/Platform.h"
 #include "common/Unicode.h"
 
 namespace numbrel::cli {
@@ -70,12 +71,13 @@ bool Output::Drain() {
   if (size_ == 0) return true;
   errno = 0;
   std::string_view text(buffer_.get(), size_);
-  if (encoder_ != nullptr) {
+  // A console takes characters, so it is written in UTF-16 whatever the encoding asked for.
+  if (encoder_ != nullptr && !IsConsole(stream_)) {
     encoded_.clear();
     encoder_->Encode(text, encoded_);
     text = encoded_;
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), stream_) == text.size();
+  const bool written = WriteText(stream_, text);
   size_ = 0;
   return Check(written);
 }

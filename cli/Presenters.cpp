@@ -1,5 +1,6 @@
 #include "cli/Presenters.h"
 
+#include "cli/Platform.h"
 #include "cli/Text.h"
 
 namespace numbrel::cli {
@@ -13,7 +14,10 @@ void StreamPresenter::ShowMessage(std::u16string_view caption, std::u16string_vi
   std::string shown;
   if (placeNumber_ != nullptr) shown = placePrefix_ + std::to_string(*placeNumber_) + ": ";
   shown += ToDisplayText(caption) + "\n" + ToDisplayText(text) + "\n";
-  std::fwrite(shown.data(), 1, shown.size(), stream_);
+  if (engine_ != nullptr && !engine_->ErrorDetail().empty()) {
+    shown += ToDisplayText(std::u16string(ErrorDetailLabel(engine_->Messages())) + engine_->ErrorDetail()) + "\n";
+  }
+  WriteText(stream_, shown);
   std::fflush(stream_);
 }
 

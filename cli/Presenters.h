@@ -17,7 +17,9 @@ namespace numbrel::cli {
 /// so that where both reach one terminal the box stands after the lines before it.
 ///
 /// While a place is set, the caption's line starts with where the box arose: the place's
-/// prefix, the number it counts and ": " ("a.txt:3: ", "-e 2: ").
+/// prefix, the number it counts and ": " ("a.txt:3: ", "-e 2: "). While an engine is set and
+/// it knows the text at which the error was raised, a line with that detail follows the
+/// message, behind the label of the engine's message language ("错误位置：x$").
 class StreamPresenter final : public MessagePresenter {
  public:
   /// results, which may be null, is the stream of the results, flushed before each box.
@@ -27,12 +29,15 @@ class StreamPresenter final : public MessagePresenter {
   /// Names the place of the boxes to come: prefix, then the value *number holds when a box is
   /// shown. number must outlive the place; a null number clears it.
   void SetPlace(std::string prefix, const std::size_t* number);
+  /// The engine whose boxes this presenter shows, for the error's detail; null: none.
+  void SetEngine(const EngineState* engine) { engine_ = engine; }
 
  private:
   std::FILE* stream_;
   Output* results_;
   std::string placePrefix_;
   const std::size_t* placeNumber_ = nullptr;
+  const EngineState* engine_ = nullptr;
 };
 
 /// One message box as the engine asked for it.

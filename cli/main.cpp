@@ -1,12 +1,11 @@
 // The command-line tool numbrel: sheets, one-off expressions, an interactive session and the
 // JSON protocol over one engine.
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "cli/ManualText.h"
 #include "cli/Modes.h"
 #include "cli/Options.h"
+#include "cli/Platform.h"
 #include "cli/Presenters.h"
 #include "engine/EngineState.h"
 #include "functions/Functions.h"
@@ -29,7 +29,7 @@ ExitStatus Run(numbrel::EngineState& engine, const numbrel::cli::Options& option
   if (!options.Expressions.empty()) {
     return numbrel::cli::RunExpressions(engine, options.Expressions, options.ShowVars, streams);
   }
-  if (options.Files.empty() && ::isatty(STDIN_FILENO) == 1) {
+  if (options.Files.empty() && numbrel::cli::IsTerminal(0)) {
     return numbrel::cli::RunInteractive(engine, streams);
   }
   return numbrel::cli::RunSheets(engine, options.Files, options.ShowVars, options.Encoding, streams);
@@ -49,14 +49,17 @@ int main(int argc, char** argv) {
 }
 
 int RunMain(int argc, char** argv) {
-  // A reader that goes away shows up as a failed write, which ends the run quietly.
-  std::signal(SIGPIPE, SIG_IGN);
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const numbrel::cli::ParsedCommandLine parsed = numbrel::cli::ParseCommandLine(args);
+  numbrel::cli::PrepareStandardStreams();
+  const std::vector<std::string> arguments = numbrel::cli::CommandLineArguments(argc, argv);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
+  numbrel::cli::ParsedCommandLine parsed = numbrel::cli::ParseCommandLine(args);
+  if (parsed.Error.empty()) {
+    parsed.Error = numbrel::cli::ApplyMessagesVariable(parsed.Values, std::getenv("NUMBREL_MESSAGES"));
+  }
   // The encoder, when the results are converted, outlives the results that use it.
   std::optional<numbrel::cli::Encoder> encoder;
   // A terminal sees each line at once; a file or pipe gets the results in large blocks.
-  numbrel::cli::Output results(stdout, ::isatty(STDOUT_FILENO) != 1);
+  numbrel::cli::Output results(stdout, !numbrel::cli::IsTerminal(1));
   const numbrel::cli::Streams streams{results, stderr};
   if (!parsed.Error.empty()) {
     numbrel::cli::ReportError(stderr,
@@ -73,6 +76,7 @@ int RunMain(int argc, char** argv) {
   if (!options.Encoding.empty()) results.SetEncoder(&encoder.emplace(options.Encoding));
   numbrel::cli::StreamPresenter presenter(stderr, &results);
   numbrel::EngineState engine(&numbrel::StandardFunctions(), &presenter);
+  presenter.SetEngine(&engine);
   numbrel::cli::ApplySettings(options, engine);
   const numbrel::cli::Streams placed{results, stderr, &presenter};
   return static_cast<int>(Run(engine, options, placed));

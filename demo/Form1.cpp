@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -45,14 +46,17 @@ constexpr QStringView BlankNameText = u"变量名不可为全为空格或是为�
 constexpr QStringView UnusedVariableText = u"此变量尚未参与运算，故变量列表中没有此变量！";
 constexpr QStringView MissingSampleTitle = u"Information";
 constexpr QStringView MissingSampleText = u"找不到例程文件！";
+constexpr QStringView RefusedSampleText = u"例程文件不是文本，未载入：";
+constexpr QStringView MissingControlText = u"控件 Numbrel1 无法使用，不能计算表达式：";
 
 QString ToQString(std::u16string_view text) {
   return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
 }
 
 /// Shows a modal message box with the information icon and a single OK button.
-void ShowInformation(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+void ShowInformation(QWidget* parent, const QString& title, const QString& text,
+                     QMessageBox::Icon icon = QMessageBox::Information) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
   box.exec();
 }
 
@@ -147,6 +151,15 @@ Form1::Form1(DemoEnvironment environment, QWidget* parent)
 Form1::~Form1() = default;
 
 bool Form1::HasControl() const { return numbrel1_->IsCreated(); }
+
+QString Form1::ControlProblem() const { return HasControl() ? QString() : numbrel1_->CreationError(); }
+
+bool Form1::RequireControl() {
+  if (HasControl()) return true;
+  ShowInformation(this, ToQString(FormCaption), MissingControlText.toString() + u'\n' + ControlProblem(),
+                  QMessageBox::Warning);
+  return false;
+}
 
 void Form1::CreateFrame() {
   setObjectName(QStringLiteral("Form1"));
@@ -264,7 +277,10 @@ void Form1::Load() {
 void Form1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The frame's size is known once the window is shown: centre the window with its frame.
-  if (!std::exchange(centred_, true)) PlaceInScreenCentre();
+  if (std::exchange(centred_, true)) return;
+  PlaceInScreenCentre();
+  // A window without its control says why, over the window, once it is up.
+  if (!HasControl()) QTimer::singleShot(0, this, [this] { RequireControl(); });
 }
 
 void Form1::PlaceInScreenCentre() {
@@ -274,6 +290,8 @@ void Form1::PlaceInScreenCentre() {
 }
 
 void Form1::EvaluateAllLines() {
+  // Without the control no line gets a result: the lines stay as they are.
+  if (!RequireControl()) return;
   numbrel1_->ClearVarList();
   QPlainTextEdit& editor = *textBoxes_.Text1;
   const QStringList lines = SplitEditorLines(EditorText(editor));
@@ -292,6 +310,7 @@ void Form1::EvaluateAllLines() {
 }
 
 void Form1::LookUpOneVariable() {
+  if (!RequireControl()) return;
   const QString answer =
       QInputDialog::getText(this, LookUpTitle.toString(), LookUpPrompt.toString());
   if (TrimSpaces(answer).isEmpty()) {
@@ -304,7 +323,9 @@ void Form1::LookUpOneVariable() {
                   QStringLiteral("变量") + answer + QStringLiteral("的值为：") + value);
 }
 
-void Form1::ShowAbout() { numbrel1_->ShowAbout(); }
+void Form1::ShowAbout() {
+  if (RequireControl()) numbrel1_->ShowAbout();
+}
 
 void Form1::EndProgram() {
   // The program ends at once, without closing the window: no further window events run.
@@ -313,9 +334,18 @@ void Form1::EndProgram() {
 }
 
 std::optional<QString> Form1::LoadSample(const QString& fileN) {
-  std::optional<QString> text = ReadSampleText(SamplePath(environment_.DataFolder, fileN));
-  if (!text) ShowInformation(this, MissingSampleTitle.toString(), MissingSampleText.toString());
-  return text;
+  const SampleRead read = ReadSampleText(SamplePath(environment_.DataFolder, fileN));
+  switch (read.Result) {
+    case SampleRead::Outcome::Read: return read.Lines;
+    case SampleRead::Outcome::Missing:
+      ShowInformation(this, MissingSampleTitle.toString(), MissingSampleText.toString());
+      return std::nullopt;
+    case SampleRead::Outcome::Refused:
+      ShowInformation(this, MissingSampleTitle.toString(),
+                      RefusedSampleText.toString() + TrimSpaces(fileN) + u'\n' + read.Problem);
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 void Form1::PutSample(const QString& fileN) {

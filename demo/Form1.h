@@ -28,11 +28,14 @@ class Form1 final : public QWidget {
   ~Form1() override;
 
   /// Returns the lines of the sample file fileN (trimmed of spaces) in the sample folder, each
-  /// followed by a line break, or no value after telling the user that the file is missing.
+  /// followed by a line break, or no value after telling the user that the file is missing or
+  /// is not text (one message for the whole file).
   std::optional<QString> LoadSample(const QString& fileN);
 
   /// Returns true when the control Numbrel1 was created.
   bool HasControl() const;
+  /// Returns why Numbrel1 could not be created, or the empty text.
+  QString ControlProblem() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -68,6 +71,8 @@ class Form1 final : public QWidget {
   [[noreturn]] void EndProgram();
   void PutSample(const QString& fileN);
   void ShowControlMessage(const QString& caption, const QString& text);
+  // Returns true when Numbrel1 is there; otherwise shows why not and returns false.
+  bool RequireControl();
 
   DemoEnvironment environment_;
   TextBoxes textBoxes_;

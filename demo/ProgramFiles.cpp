@@ -1,9 +1,13 @@
 #include "demo/ProgramFiles.h"
 
+#include <cerrno>
+#include <string_view>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
+#include "common/FileAccess.h"
+#include "common/Unicode.h"
 #include "demo/SheetText.h"
 
 namespace numbrel::demo {
@@ -48,14 +52,45 @@ QString ToSampleLines(QStringView text) {
   return lines;
 }
 
-std::optional<QString> ReadSampleText(const QString& path) {
+namespace {
+
+/// Returns why text, the bytes of a sample, is no text, naming the line at fault, or the empty
+/// text when it is UTF-8 text. Lines end as ToSampleLines ends them.
+QString NotTextReason(std::string_view text) {
+  qsizetype lineNumber = 1;
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
+    const QString where = QStringLiteral(" in line ") + QString::number(lineNumber);
+    if (line.find('\0') != std::string_view::npos) return QStringLiteral("binary input (NUL byte)") + where;
+    if (!IsValidUtf8(line)) return QStringLiteral("malformed UTF-8") + where;
+    if (end == std::string_view::npos) break;
+    const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crLf ? 2 : 1));
+    ++lineNumber;
+  }
+  return {};
+}
+
+}  // namespace
+
+SampleRead ReadSampleText(const QString& path) {
+  SampleRead read;
   const QFileInfo info(path);
-  if (!info.isFile() || info.isHidden()) return std::nullopt;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QString();
-  QStringDecoder decoder(QStringConverter::Utf8);
-  const QString text = decoder.decode(file.readAll());
-  return ToSampleLines(text);
+  if (!info.isFile() || info.isHidden()) return read;
+  const files::FileRead file =
+      files::ReadRegularFile(QFile::encodeName(path).toStdString(), static_cast<std::size_t>(MaxSampleBytes));
+  if (file.Error == ENOENT) return read;
+  read.Result = SampleRead::Outcome::Refused;
+  if (file.Error != 0) {
+    read.Problem = QString::fromStdString(file.Reason);
+    return read;
+  }
+  read.Problem = NotTextReason(file.Text);
+  if (!read.Problem.isEmpty()) return read;
+  read.Result = SampleRead::Outcome::Read;
+  read.Lines = ToSampleLines(QString::fromUtf8(file.Text.data(), static_cast<qsizetype>(file.Text.size())));
+  return read;
 }
 
 }  // namespace numbrel::demo

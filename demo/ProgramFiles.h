@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <optional>
 
 namespace numbrel::demo {
 
@@ -29,9 +28,28 @@ QString LayoutFilePath(const QString& applicationFolder);
 /// at a lone CR and at a lone LF; a last line without a line end counts as a line.
 QString ToSampleLines(QStringView text);
 
-/// Reads the sample file at path as UTF-8 text and returns its lines (ToSampleLines), or no
-/// value when no ordinary file is there: a folder or a hidden file counts as missing. A file
-/// that exists but cannot be read gives the empty text.
-std::optional<QString> ReadSampleText(const QString& path);
+/// The largest sample file that is read: 16 MiB, far beyond a sheet typed into the editor.
+inline constexpr qsizetype MaxSampleBytes = qsizetype{16} << 20;
+
+/// What reading a sample file gave.
+struct SampleRead {
+  enum class Outcome {
+    /// No ordinary file there: a folder, a hidden file, a named pipe or a device counts as
+    /// missing.
+    Missing,
+    /// A file that is no text, or cannot be read: Problem says why (a NUL byte or bytes that
+    /// are not UTF-8, with the line; a file larger than MaxSampleBytes; the system's reason).
+    Refused,
+    /// Lines holds the file's lines (ToSampleLines).
+    Read,
+  };
+  Outcome Result = Outcome::Missing;
+  QString Lines;
+  QString Problem;
+};
+
+/// Reads the sample file at path as UTF-8 text (the demo's code page), without blocking and
+/// with a bound. A sample that is not text is refused whole, as the tool refuses such a sheet.
+SampleRead ReadSampleText(const QString& path);
 
 }  // namespace numbrel::demo

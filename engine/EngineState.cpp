@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <new>
+#include <stdexcept>
 
 #include "common/AsciiText.h"
 #include "common/Unicode.h"
 #include "engine/Conversions.h"
 #include "engine/Evaluator.h"
 #include "engine/FrontEnd.h"
+#include "engine/HostFunctions.h"
 #include "engine/Normalize.h"
 #include "engine/Rewrite.h"
 #include "engine/Tokenizer.h"
@@ -29,9 +31,13 @@ std::u16string CaptionForPut(std::u16string_view newValue) {
 // The instance's private part; it is also where the stages of an evaluation report their
 // errors, so that the public class needs no internal base.
 struct EngineState::Impl final : ErrorSink {
-  explicit Impl(EngineState& owner) : Owner(owner), Tokens(Variables, *this) {}
+  Impl(EngineState& owner, const FunctionDispatcher* functions)
+      : Owner(owner), Tokens(Variables, *this), HostDispatcher(Hosts, functions), Functions(functions) {
+    Canonical.SetHostFunctions(&Hosts);
+  }
 
   void RaiseEvalError(EvalErrorCode code) override { Owner.RaiseEvalError(code); }
+  void RaiseEvalErrorAt(EvalErrorCode code, std::u16string_view detail) override { Owner.RaiseEvalError(code, detail); }
 
   EngineState& Owner;
 
@@ -40,15 +46,38 @@ struct EngineState::Impl final : ErrorSink {
   ArgumentList Arguments;
   bool HasArgumentList = false;
   std::vector<double> OpenItems;
-  // The room that the rewriting of the next line writes into, or the copy of a long plain
-  // line that the front end reads a window at a time.
+  // The two ways of reading a line into tokens: the fast front end, and the tokenizer's
+  // reading of the rewritten text (with the room of the text rewritten last).
+  PlainLineReader PlainLine;
+  CanonicalTextReader Canonical;
   std::u16string Rewritten;
-  PlainLineWindows Windows;
   RandomState Random;
   // The listing is built when it is read: it stands for the table as the last evaluation that
   // reached the evaluator left it, and the table changes only in such evaluations.
   std::u16string VarsList;
   bool VarsListStale = false;
+  HostFunctionTable Hosts;
+  HostFunctionDispatcher HostDispatcher;
+  // What the evaluation of a line uses: the functions, the host functions (null while there are
+  // none), and whether the fast front end reads plain lines. It knows the built-in names only:
+  // once a host function exists, the functions are HostDispatcher's and every line is
+  // rewritten.
+  const FunctionDispatcher* Functions;
+  const HostFunctionTable* ActiveHosts = nullptr;
+  bool ReadsPlainLines = true;
+
+  void UseHostFunctions() {
+    Functions = &HostDispatcher;
+    ActiveHosts = &Hosts;
+    ReadsPlainLines = false;
+  }
+  // The code of the first error of the evaluation, while ErrorCaptured is true.
+  std::int16_t FirstError = 0;
+  std::u16string Detail;  // the first error's detail, while ErrorCaptured is true
+  // The message box of the first error is being shown: the first error's code and detail are
+  // already those of this evaluation.
+  bool ShowingFirst = false;
+  MessageLanguage Language = MessageLanguage::Chinese;
 
   void BuildVarsList() {
     VarsList.clear();
@@ -63,19 +92,31 @@ struct EngineState::Impl final : ErrorSink {
 };
 
 EngineState::EngineState(const FunctionDispatcher* functions, MessagePresenter* presenter)
-    : impl_(std::make_unique<Impl>(*this)), functions_(functions), presenter_(presenter) {}
+    : impl_(std::make_unique<Impl>(*this, functions)), functions_(functions), presenter_(presenter) {}
 
 EngineState::~EngineState() = default;
 
-void EngineState::RaiseEvalError(EvalErrorCode code) {
+void EngineState::RaiseEvalError(EvalErrorCode code, std::u16string_view detail) {
   const auto number = static_cast<std::int16_t>(code);
   if (!errorCaptured_) {
+    impl_->FirstError = number;
+    impl_->Detail.assign(detail);
     if (errorShowEnabled_ && presenter_ != nullptr) {
-      std::u16string text = u"错误号：";
+      const MessageLanguage language = impl_->Language;
+      std::u16string text(ErrorNumberLabel(language));
       text += static_cast<char16_t>(u'0' + number);
-      text += u"\r\n错误信息：";
-      text += EvalErrorMessage(code);
-      presenter_->ShowMessage(errorWindowCaption_, text);
+      text += u"\r\n";
+      text += ErrorMessageLabel(language);
+      text += EvalErrorMessage(code, language);
+      const CallbackScope callback(impl_->Hosts);
+      impl_->ShowingFirst = true;
+      try {
+        presenter_->ShowMessage(errorWindowCaption_, text);
+      } catch (...) {
+        impl_->ShowingFirst = false;
+        throw;
+      }
+      impl_->ShowingFirst = false;
     }
     errorCaptured_ = true;
   }
@@ -118,33 +159,35 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
   }
 }
 
-// A line goes through the one fast front end when it is plain, and through the rewriting step by
-// step otherwise; either way the evaluator reads the same tokens.
+// A line is read into tokens by the one fast front end when it is plain, and rewritten step by
+// step otherwise; either way the evaluator reads the tokens of one source through the
+// tokenizer.
 void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
   Impl& impl = *impl_;
-  if (head.size() <= MaxCutLength && CutPlainLine(head, impl.Tokens.CutRoom())) {
-    impl.Tokens.StartCutTokens();  // the first token is read; the fast front end raises nothing
-  } else if (head.size() > MaxCutLength && impl.Windows.Start(impl.Rewritten = head)) {
-    // The windows read a copy of the line, which they lower-case where names stand.
-    impl.Tokens.StartSource(impl.Windows);
-    impl.Tokens.NextToken();
-  } else {
-    impl.Rewritten = RewriteExpressionInFull(head, impl);
-    impl.Tokens.Swap(impl.Rewritten);
+  TokenSource* source = &impl.PlainLine;
+  if (!impl.ReadsPlainLines || impl.PlainLine.Start(head) != PlainDecline::None) {
+    // Only here can a host function have called back (an engine with host functions rewrites
+    // every line): the tokens being read must stay as they are.
+    if (impl.Hosts.CallingBack) [[unlikely]] {
+      throw std::logic_error("numbrel: an engine was asked to evaluate a line inside its own evaluation");
+    }
+    impl.Rewritten = RewriteExpression(head, impl, impl.ActiveHosts);
     if (errorCaptured_) {
       numericalResult_ = 0;
       result.assign(ErrorResult);
       return;
     }
-    impl.Tokens.NextToken();
+    impl.Canonical.Start(impl.Rewritten);
+    source = &impl.Canonical;
   }
+  impl.Tokens.Start(*source);
   if (impl.Tokens.CurrentTokenType() == TokenType::None) {
     RaiseEvalError(EvalErrorCode::Empty);
     numericalResult_ = 0;
     result.assign(ErrorResult);
     return;
   }
-  EvaluationContext context{impl.Variables, impl,          functions_,  impl.Arguments, impl.HasArgumentList,
+  EvaluationContext context{impl.Variables, impl,          impl.Functions, impl.Arguments, impl.HasArgumentList,
                             impl.OpenItems, impl.Random, approximateBit_};
   Evaluator evaluator(context, impl.Tokens);
   const double value = evaluator.Evaluate();
@@ -209,6 +252,8 @@ Utf8LineValue EngineState::GetExpressionValue(std::string_view exp) {
 }
 
 void EngineState::ClearVarList() {
+  // Inside an evaluation the tokens hold table positions: the table stays.
+  if (impl_->Hosts.CallingBack) return;
   if (impl_->VarsListStale) impl_->BuildVarsList();
   impl_->Variables.Clear();
 }
@@ -229,5 +274,77 @@ const std::u16string& EngineState::VarsList() const {
 }
 
 std::size_t EngineState::VariableCount() const { return impl_->Variables.Size(); }
+
+VariableView EngineState::VariableAt(std::size_t index) const {
+  const VariableRecord& record = impl_->Variables[index];
+  return {record.Name, record.Value};
+}
+
+const std::u16string& EngineState::ErrorDetail() const {
+  static const std::u16string none;
+  return errorCaptured_ || impl_->ShowingFirst ? impl_->Detail : none;
+}
+
+std::int16_t EngineState::FirstErrorCode() const {
+  return errorCaptured_ || impl_->ShowingFirst ? impl_->FirstError : std::int16_t{-1};
+}
+
+namespace {
+
+// A name as the language reads it: A to Z as a to z.
+std::u16string FoldedName(std::u16string_view name) {
+  std::u16string folded(name);
+  for (char16_t& c : folded) c = FoldCase(c);
+  return folded;
+}
+
+}  // namespace
+
+std::optional<double> EngineState::Variable(std::u16string_view name) const {
+  const std::size_t index = impl_->Variables.Find(FoldedName(name));
+  if (index == VariableTable::npos) return std::nullopt;
+  return impl_->Variables[index].Value;
+}
+
+std::optional<double> EngineState::Variable(std::string_view name) const { return Variable(FromUtf8(name)); }
+
+Status EngineState::SetVariable(std::u16string_view name, double value) {
+  if (impl_->Hosts.CallingBack) return Status::Busy;
+  const std::u16string folded = FoldedName(name);
+  if (const Status status = CheckHostName(folded); status != Status::Ok) return status;
+  if (impl_->Hosts.Find(folded)) return Status::FunctionName;
+  if (!std::isfinite(value)) return Status::InvalidValue;
+  impl_->Variables[impl_->Variables.FindOrAdd(folded)].Value = value;
+  impl_->VarsListStale = true;
+  return Status::Ok;
+}
+
+Status EngineState::SetVariable(std::string_view name, double value) { return SetVariable(FromUtf8(name), value); }
+
+Status EngineState::DefineFunction(std::u16string_view name, int minArgs, int maxArgs, HostFunction function) {
+  if (impl_->Hosts.CallingBack) return Status::Busy;
+  std::u16string folded = FoldedName(name);
+  if (const Status status = CheckHostName(folded); status != Status::Ok) return status;
+  if (minArgs < 1 || (maxArgs != AnyArgumentCount && maxArgs < minArgs)) return Status::InvalidCount;
+  if (!function) return Status::MissingFunction;
+  const Status status = impl_->Hosts.Define(HostFunctionEntry{std::move(folded), minArgs, maxArgs, std::move(function)});
+  if (status == Status::Ok) impl_->UseHostFunctions();
+  return status;
+}
+
+Status EngineState::DefineFunction(std::string_view name, int minArgs, int maxArgs, HostFunction function) {
+  return DefineFunction(FromUtf8(name), minArgs, maxArgs, std::move(function));
+}
+
+std::size_t EngineState::HostFunctionCount() const { return impl_->Hosts.Size(); }
+
+MessageLanguage EngineState::Messages() const { return impl_->Language; }
+
+void EngineState::SetMessages(MessageLanguage language) {
+  if (errorWindowCaption_ == DefaultCaption(impl_->Language)) errorWindowCaption_ = DefaultCaption(language);
+  impl_->Language = language;
+}
+
+const char* Version() { return NUMBREL_VERSION_STRING; }
 
 }  // namespace numbrel

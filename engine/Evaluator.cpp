@@ -78,7 +78,7 @@ void Evaluator::Abandon() {
     tokens.PutBackVariable(index);
   }
   EvalBinary(slot, LogicalLevel);
-  if (tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax);
+  if (tokens.CurrentDelimiter() == Delimiter::Assign) Raise(EvalErrorCode::Syntax, u"=");
 }
 
 // comma := assignment { "," assignment }
@@ -217,7 +217,7 @@ void Evaluator::EvalPrimary(double& slot) {
       if (tokens.CurrentDelimiter() == Delimiter::Open) {
         EvalGroup(slot);
       } else {
-        Raise(EvalErrorCode::Syntax);
+        Raise(EvalErrorCode::Syntax, tokens.CurrentToken());
       }
       return;
   }
@@ -236,7 +236,7 @@ void Evaluator::EvalGroup(double& slot) {
   if (tokens.CurrentDelimiter() == Delimiter::Close) {
     tokens.NextAfterDelimiter();
   } else {
-    Raise(EvalErrorCode::Parenthesis);
+    Raise(EvalErrorCode::Parenthesis, u"(");
   }
 }
 
@@ -257,7 +257,8 @@ void Evaluator::ReadTenPower(double& slot) {
 void Evaluator::ReadLiteral(double& slot) {
   const Converted<double> number = TextToNumber(tokens_.CurrentToken());
   if (!number.Ok()) {
-    Raise(number.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow : EvalErrorCode::Unknown);
+    Raise(number.Status == ConversionStatus::Overflow ? EvalErrorCode::Overflow : EvalErrorCode::Unknown,
+          tokens_.CurrentToken());
     return;
   }
   slot = number.Value;

@@ -39,6 +39,7 @@ class Evaluator {
     return numbrel::ApplyBinaryOperator(op, left, right, approximateBit_, context_.Errors);
   }
   void Raise(EvalErrorCode code) { context_.Errors.RaiseEvalError(code); }
+  void Raise(EvalErrorCode code, std::u16string_view detail) { context_.Errors.RaiseEvalErrorAt(code, detail); }
   [[noreturn]] void Abandon();
 
   EvaluationContext& context_;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/AsciiText.h"
 #include "engine/Lexical.h"
 #include "engine/NumberReading.h"
 #include "engine/Power.h"
@@ -39,11 +40,6 @@ constexpr std::array<Kind, 128> BuildKinds() {
 constexpr std::array<Kind, 128> Kinds = BuildKinds();
 
 constexpr Kind KindOf(char16_t c) { return c < 128 ? Kinds[c] : Kind::Other; }
-
-constexpr char16_t Lower(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
 
 // The texts of the numbers the reader puts in: the "0" before a sign, the base of a
 // scientific literal's power.
@@ -77,7 +73,7 @@ bool HoldsWordOperator(std::u16string_view t) {
       ++run;
       continue;
     }
-    if ((run == 2 || run == 3) && IsWordOperator(t.substr(i - run, run))) return true;
+    if (IsWordOperator(t.substr(i - run, run))) return true;
     run = 0;
   }
   return false;
@@ -85,57 +81,42 @@ bool HoldsWordOperator(std::u16string_view t) {
 
 // What the reading of a line writes: the tokens that the tokenizer would read from the
 // rewritten text, for the whole line (Cut, the lower-case names apart) or a window at a time
-// (Window, the names lower-cased where they stand); the rewritten text (Text); or nothing
-// (Check, which lower-cases the names where they stand, for Window to read after it).
-enum class Mode : std::uint8_t { Cut, Window, Text, Check };
+// (Window, the names lower-cased where they stand); or nothing (Check, which lower-cases the
+// names where they stand, for Window to read after it).
+enum class Mode : std::uint8_t { Cut, Window, Check };
 
 template <Mode M>
 class Output {
  public:
-  static constexpr bool Cuts = M == Mode::Cut || M == Mode::Window;
-  static constexpr bool InPlace = M == Mode::Window || M == Mode::Check;
+  static constexpr bool Cuts = M != Mode::Check;
+  static constexpr bool InPlace = M != Mode::Cut;
 
-  // Cut: room for the tokens of a line of length characters in tokens. Text: out.
-  Output(std::size_t length, TokenList* tokens, std::u16string* out) : tokens_(tokens), out_(out) {
-    if constexpr (M == Mode::Cut) {
-      // No character of the line gives more than three tokens ("1e5" gives seven), the sign
-      // at the start one more, and the end one.
-      std::vector<Token>& room = tokens_->Room;
-      if (room.size() < 3 * length + 16) room.resize(3 * length + 16);
-      next_ = room.data();
-      std::u16string& names = tokens_->Names;
-      if (names.size() < length) names.resize(length);
-      names_ = names.data();
-    } else if constexpr (M == Mode::Text) {
-      out_->resize(length + 32);
-    }
+  // Cut: room for the tokens of a line of length characters in run, its names in names.
+  Output(std::size_t length, TokenRun& run, std::u16string& names) {
+    // No character of the line gives more than three tokens ("1e5" gives seven), the sign at
+    // the start one more, and the end one.
+    next_ = run.Open(3 * length + 16);
+    if (names.size() < length) names.resize(length);
+    names_ = names.data();
   }
   // Window and Check: the line is line, whose names are lower-cased where they stand.
-  explicit Output(std::u16string& line) : tokens_(nullptr), out_(nullptr), line_(line.data()) {}
+  explicit Output(std::u16string& line) : line_(line.data()) {}
 
   // Window: the next tokens go from room on.
   void Rebase(Token* room) { next_ = room; }
-  [[nodiscard]] const Token* Next() const { return next_; }
+  [[nodiscard]] Token* Next() const { return next_; }
   // Returns true when a delimiter at c could join the last token, or when c is a space, after
   // which one could.
-  [[nodiscard]] bool MayJoin(char16_t c) const { return joinable_ && (c == u'=' || c == u'>' || c == u' '); }
-
-  // Makes room for what an item of length characters becomes: at most 20 more.
-  void Room(std::size_t length) {
-    if constexpr (M == Mode::Text) {
-      if (write_ + length + 20 > out_->size()) out_->resize(out_->size() + out_->size() / 4 + length + 64);
-    }
-  }
+  [[nodiscard]] bool MayJoin(char16_t c) const { return joinable_ && (EndsDelimiterPair(c) || c == u' '); }
 
   // Writes the delimiter c, with a "0" before a sign that begins the text or follows "(".
-  // Two delimiters side by side are the one delimiter they form when at least one character
-  // follows them, as the tokenizer reads them; left to right, each joins at most once. The
+  // Two delimiters side by side are the one delimiter they form when enough characters follow
+  // them (PairReach), as the tokenizer reads them; left to right, each joins at most once. The
   // pair that ends the text is parted again at the end.
   void PutDelimiter(char16_t c) {
     if (TakesImpliedZero(c, previous_)) PutNumber(ImpliedZeroText.data(), 1, true, 0);
     if constexpr (Cuts) {
-      // Only "=" and ">" end a pair.
-      const Delimiter pair = joinable_ && (c == u'=' || c == u'>') ? DoubleDelimiter(previous_, c) : Delimiter::None;
+      const Delimiter pair = joinable_ ? DoubleDelimiter(previous_, c) : Delimiter::None;
       if (pair != Delimiter::None) {
         Token& last = next_[-1];
         last.Delim = pair;
@@ -147,8 +128,6 @@ class Output {
         Add(TokenType::Delimiter, DelimiterTexts[static_cast<std::size_t>(single)].data(), 1).Delim = single;
         joinable_ = true;
       }
-    } else if constexpr (M == Mode::Text) {
-      (*out_)[write_++] = c;
     }
     previous_ = c;
   }
@@ -160,8 +139,6 @@ class Output {
       token.HasShortValue = isShort;
       token.ShortValue = value;
       joinable_ = false;
-    } else if constexpr (M == Mode::Text) {
-      Write(text, length);
     }
     previous_ = text[length - 1];
   }
@@ -174,17 +151,14 @@ class Output {
   char16_t* NameRoom(const char16_t* at) {
     if constexpr (InPlace) {
       return line_ + (at - line_);
-    } else if constexpr (M == Mode::Cut) {
-      return names_;
     } else {
-      return out_->data() + write_;
+      return names_;
     }
   }
   // Keeps the name just written at NameRoom as a variable or the function it names.
   void KeepName(std::u16string_view name, std::optional<FunctionId> function) {
     if constexpr (Cuts) AddName(name, function);
     if constexpr (M == Mode::Cut) names_ += name.size();
-    if constexpr (M == Mode::Text) write_ += name.size();
     previous_ = name.back();
   }
 
@@ -231,7 +205,6 @@ class Output {
         PutNumber(word, ScanDecimalRun(word.data(), word.data() + word.size()));
       } else {
         if constexpr (Cuts) AddName(word, LookupFunction(word));
-        if constexpr (M == Mode::Text) Write(word.data(), word.size());
         previous_ = word.back();
       }
     }
@@ -241,7 +214,7 @@ class Output {
     if constexpr (Cuts) {
       Token& last = next_[-1];
       if (last.Type == TokenType::Delimiter && last.Length == 2) {
-        // Fewer than three characters remain where the pair begins: two delimiters.
+        // Fewer than PairReach characters remain where the pair begins: two delimiters.
         const Delimiter first = SingleDelimiter(last.Text[0]);
         const Delimiter second = SingleDelimiter(last.Text[1]);
         last.Delim = first;
@@ -249,10 +222,7 @@ class Output {
         last.Length = 1;
         Add(TokenType::Delimiter, DelimiterTexts[static_cast<std::size_t>(second)].data(), 1).Delim = second;
       }
-      *next_ = Token{};
-      if constexpr (M == Mode::Window) ++next_;
-    } else if constexpr (M == Mode::Text) {
-      out_->resize(write_);
+      *next_++ = Token{};
     }
   }
 
@@ -274,20 +244,12 @@ class Output {
     if (function) token.Function = *function;
     joinable_ = false;
   }
-  void Write(const char16_t* text, std::size_t length) {
-    char16_t* const to = out_->data() + write_;
-    for (std::size_t k = 0; k < length; ++k) to[k] = text[k];
-    write_ += length;
-  }
 
-  TokenList* tokens_;
-  std::u16string* out_;
   char16_t* line_ = nullptr;
   Token* next_ = nullptr;
   char16_t* names_ = nullptr;  // where the next lower-case name goes
-  std::size_t write_ = 0;
-  char16_t previous_ = u'(';  // the last character of the rewritten text, "(" at the start
-  bool joinable_ = false;     // the last token is one delimiter character
+  char16_t previous_ = u'(';   // the last character of the rewritten text, "(" at the start
+  bool joinable_ = false;      // the last token is one delimiter character
 };
 
 // Where the reading of a line stands between two windows.
@@ -299,209 +261,252 @@ struct ReaderState {
   bool Finished = false;
 };
 
-// Reads the line in one pass, item by item, from state.P to end. The text ends in a NUL
-// (std::u16string keeps one behind its characters), which no inner loop reads past: it is no
-// digit, letter or space. Windowed, it stops before the first item once the output has reached
-// until, unless the item could join the last token; state then tells where it stopped.
+// Reads a line in one pass, item by item, with one short reader for each kind of item; each
+// returns why it declines the line, or None. The readers are inlined into the loop, so that a
+// reason goes straight to the end of the reading and None costs no test. The text ends in a NUL (std::u16string keeps one
+// behind its characters), which no inner loop reads past: it is no digit, letter or space.
+// Windowed, the reading stops before the first item once the output has reached until,
+// unless the item could join the last token.
 template <Mode M, bool Windowed>
-[[gnu::always_inline]] inline bool ReadPlainLine(const char16_t* const end, ReaderState& state, Output<M>& output,
-                                                 const Token* until) {
-  const char16_t* p = state.P;
-  char16_t lastNonSpace = state.LastNonSpace;
-  char16_t lastDelimiter = state.LastDelimiter;
-  std::ptrdiff_t balance = state.Balance;
-  // Skips the spaces after an item; returns false unless a delimiter or the end follows them.
-  const auto endsItem = [end](const char16_t*& q) {
-    while (*q == u' ') ++q;
-    return KindOf(*q) == Kind::Delimiter || q == end;
-  };
-  for (bool reading = true; reading;) {
-    const char16_t c = *p;
-    if constexpr (Windowed) {
-      if (output.Next() >= until && p != end && !output.MayJoin(c)) {
-        state = ReaderState{p, lastNonSpace, lastDelimiter, balance, false};
-        return true;
+class PlainReader {
+ public:
+  PlainReader(const char16_t* end, const ReaderState& state, Output<M>& output)
+      : end_(end), p_(state.P), lastNonSpace_(state.LastNonSpace), lastDelimiter_(state.LastDelimiter),
+        balance_(state.Balance), output_(output) {}
+
+  // Reads from the state's position to the end, or (Windowed) to until; state tells where it
+  // stopped.
+  [[gnu::always_inline]] PlainDecline Read(ReaderState& state, const Token* until) {
+    for (;;) {
+      const char16_t c = *p_;
+      if constexpr (Windowed) {
+        if (output_.Next() >= until && p_ != end_ && !output_.MayJoin(c)) {
+          state = ReaderState{p_, lastNonSpace_, lastDelimiter_, balance_, false};
+          return PlainDecline::None;
+        }
       }
-    }
-    switch (KindOf(c)) {
-      case Kind::Space:
-        ++p;
-        break;
-      case Kind::Delimiter:
-        if (c == u'(') {
-          if (lastNonSpace == u')') return false;  // juxtaposed groups
-          ++balance;
-        } else if (c == u')') {
-          --balance;
-        }
-        output.Room(1);
-        output.PutDelimiter(c);
-        lastNonSpace = lastDelimiter = c;
-        ++p;
-        break;
-      case Kind::Digit:
-      case Kind::Point: {
-        // Digits with at most one ".", or a scientific literal, then spaces at most.
-        const char16_t* const begin = p;
-        const DecimalRun run = ScanDecimalRunToNul(begin);
-        const std::size_t length = run.Length;
-        p += length;
-        // A number glued to a group, and a number with several points or none, are errors.
-        if (lastDelimiter == u')' || run.Digits == 0 || *p == u'.') return false;
-        output.Room(length);
-        if (Lower(*p) == u'e') {
-          // mantissa "e" [sign] digits becomes mantissa "*(10^" [sign] digits ")".
-          const char16_t* q = p + 1;
-          const char16_t sign = *q;
-          if (sign == u'+' || sign == u'-') ++q;
-          // The exponent: digits without a point.
-          const DecimalRun exponent = ScanDecimalRunToNul(q);
-          if (exponent.Digits == 0 || exponent.Length != exponent.Digits) return false;
-          q += exponent.Length;
-          const char16_t* next = q;
-          if (!endsItem(next)) return false;
-          output.Room(static_cast<std::size_t>(q - begin));
-          output.PutNumber({begin, length}, run);
-          output.PutDelimiter(u'*');
-          output.PutTenPower({p + 1, static_cast<std::size_t>(q - (p + 1))}, exponent);
-          lastNonSpace = lastDelimiter = u')';
-          p = next;
-          break;
-        }
-        const char16_t* next = p;
-        if (!endsItem(next) || *next == u'(') return false;
-        output.PutNumber({begin, length}, run);
-        lastNonSpace = p[-1];
-        p = next;
-        break;
+      PlainDecline why = PlainDecline::None;
+      switch (KindOf(c)) {
+        case Kind::Space: ++p_; break;
+        case Kind::Delimiter: why = ReadDelimiter(c); break;
+        case Kind::Digit:
+        case Kind::Point: why = ReadNumber(); break;
+        case Kind::Letter: why = ReadName(); break;
+        case Kind::Other:
+          // The NUL at the end ends the line; any other such character sends it elsewhere.
+          if (p_ != end_) return PlainDecline::Character;
+          return Finish(state);
       }
-      case Kind::Letter: {
-        // Letters, digits and "_" from a letter or "_" on, then spaces at most.
-        const char16_t* const begin = p;
-        output.Room(static_cast<std::size_t>(end - begin));
-        char16_t* const name = output.NameRoom(begin);
-        name[0] = Lower(c);
-        if (const Kind after = KindOf(p[1]); after != Kind::Letter && after != Kind::Digit &&
-                                             IsOneLetterVariable({name, 1})) {
-          // The most frequent name, which no lookup can find.
-          const char16_t* next = p + 1;
-          if (!endsItem(next) || *next == u'(' || lastDelimiter == u')') return false;
-          output.KeepName({name, 1}, std::nullopt);
-          lastNonSpace = name[0];
-          p = next;
-          break;
-        }
-        bool hasLetter = false;
-        bool hasDigit = false;
-        bool digitBeforeE = false;
-        std::uint64_t key = 0;
-        for (;; ++p) {  // the NUL at the end is no letter or digit
-          const char16_t lower = Lower(*p);
-          const Kind kind = KindOf(lower);
-          if (kind != Kind::Letter && kind != Kind::Digit) break;
-          hasLetter = hasLetter || (kind == Kind::Letter && lower != u'_');
-          hasDigit = hasDigit || kind == Kind::Digit;
-          digitBeforeE = digitBeforeE || (lower == u'e' && p != begin && IsDigit(p[-1]));
-          name[p - begin] = lower;
-          key = AddToNameKey(key, lower);
-        }
-        const char16_t* next = p;
-        if (!hasLetter || digitBeforeE || !endsItem(next)) return false;
-        const std::u16string_view t(name, static_cast<std::size_t>(p - begin));
-        const char16_t following = *next;  // NUL at the end
-        const bool glued = following == u'(' || lastDelimiter == u')';
-        std::optional<FunctionId> function;
-        std::u16string_view replacement;
-        if (t == u"inf" || t == u"eps") return false;
-        if (following == u'=' && IsConstantName(t)) return false;
-        function = LookupFunction(t, key);
-        if (glued && !function) return false;
-        // A function's own name is neither a word operator nor replaced; an alias is replaced.
-        const bool ownName = function && *function != FunctionId::Alias;
-        // Only digits split a name into several letter runs; without them the name is its one run.
-        if (!ownName && (hasDigit ? HoldsWordOperator(t) : IsWordOperator(t))) return false;
-        if (!ownName) replacement = NameReplacementOf(t);
-        if (replacement.empty()) {
-          output.KeepName(t, function);
-        } else {
-          output.PutReplacement(replacement);
-        }
-        lastNonSpace = t.back();
-        p = next;
-        break;
-      }
-      case Kind::Other:
-        // The NUL at the end ends the line; any other such character sends it elsewhere.
-        if (p != end) return false;
-        reading = false;
-        break;
+      if (why != PlainDecline::None) return why;
     }
   }
-  if (balance != 0 || lastNonSpace == 0) return false;
-  output.Finish();
-  if constexpr (Windowed) state.Finished = true;
-  return true;
+
+ private:
+  [[gnu::always_inline]] PlainDecline Finish(ReaderState& state) {
+    if (balance_ != 0) return PlainDecline::Unbalanced;
+    if (lastNonSpace_ == 0) return PlainDecline::Empty;
+    output_.Finish();
+    if constexpr (Windowed) state.Finished = true;
+    return PlainDecline::None;
+  }
+
+  // Skips the spaces after a word at q; returns false unless a delimiter or the end follows.
+  [[gnu::always_inline]] bool EndsItem(const char16_t*& q) const {
+    while (*q == u' ') ++q;
+    return KindOf(*q) == Kind::Delimiter || q == end_;
+  }
+
+  [[gnu::always_inline]] PlainDecline ReadDelimiter(char16_t c) {
+    if (c == u'(') {
+      if (lastNonSpace_ == u')') return PlainDecline::JuxtaposedGroups;
+      ++balance_;
+    } else if (c == u')') {
+      --balance_;
+    }
+    output_.PutDelimiter(c);
+    lastNonSpace_ = lastDelimiter_ = c;
+    ++p_;
+    return PlainDecline::None;
+  }
+
+  // Digits with at most one ".", or a scientific literal, then spaces at most.
+  [[gnu::always_inline]] PlainDecline ReadNumber() {
+    const char16_t* const begin = p_;
+    const DecimalRun run = ScanDecimalRunToNul(begin);
+    p_ += run.Length;
+    if (lastDelimiter_ == u')') return PlainDecline::GluedToGroup;
+    if (run.Digits == 0 || *p_ == u'.') return PlainDecline::NumberForm;
+    if (StartsExponent(p_[-1], FoldCase(*p_))) return ReadScientific(begin, run);
+    const char16_t* next = p_;
+    if (!EndsItem(next)) return PlainDecline::NoDelimiterAfter;
+    if (*next == u'(') return PlainDecline::GluedToGroup;
+    output_.PutNumber({begin, run.Length}, run);
+    lastNonSpace_ = p_[-1];
+    p_ = next;
+    return PlainDecline::None;
+  }
+
+  // mantissa "e" [sign] digits becomes mantissa "*(10^" [sign] digits ")".
+  [[gnu::always_inline]] PlainDecline ReadScientific(const char16_t* begin, const DecimalRun& mantissa) {
+    const char16_t* const exponentBegin = p_ + 1;
+    const ExponentRun exponent = ScanExponent(exponentBegin, end_);
+    if (exponent.Digits == 0 || exponentBegin[exponent.Length] == u'.') return PlainDecline::Literal;
+    const char16_t* const exponentEnd = exponentBegin + exponent.Length;
+    const char16_t* next = exponentEnd;
+    if (!EndsItem(next)) return PlainDecline::Literal;
+    output_.PutNumber({begin, mantissa.Length}, mantissa);
+    output_.PutDelimiter(u'*');
+    const DecimalRun digits{exponent.Digits, exponent.Digits, 0,
+                            static_cast<std::uint64_t>(exponent.Value)};
+    output_.PutTenPower({exponentBegin, exponent.Length}, digits);
+    lastNonSpace_ = lastDelimiter_ = u')';
+    p_ = next;
+    return PlainDecline::None;
+  }
+
+  // Letters, digits and "_" from a letter or "_" on, then spaces at most.
+  [[gnu::always_inline]] PlainDecline ReadName() {
+    const char16_t* const begin = p_;
+    char16_t* const name = output_.NameRoom(begin);
+    name[0] = FoldCase(*p_);
+    if (const Kind after = KindOf(p_[1]); after != Kind::Letter && after != Kind::Digit &&
+                                          IsOneLetterVariable({name, 1})) {
+      // The most frequent name, which no lookup can find.
+      const char16_t* next = p_ + 1;
+      if (!EndsItem(next)) return PlainDecline::NoDelimiterAfter;
+      if (*next == u'(' || lastDelimiter_ == u')') return PlainDecline::GluedToGroup;
+      output_.KeepName({name, 1}, std::nullopt);
+      lastNonSpace_ = name[0];
+      p_ = next;
+      return PlainDecline::None;
+    }
+    bool hasLetter = false;
+    bool hasDigit = false;
+    bool exponentInside = false;
+    std::uint64_t key = 0;
+    for (;; ++p_) {  // the NUL at the end is no letter or digit
+      const char16_t lower = FoldCase(*p_);
+      const Kind kind = KindOf(lower);
+      if (kind != Kind::Letter && kind != Kind::Digit) break;
+      hasLetter = hasLetter || IsLetter(lower);
+      hasDigit = hasDigit || kind == Kind::Digit;
+      exponentInside = exponentInside || (p_ != begin && StartsExponent(p_[-1], lower));
+      name[p_ - begin] = lower;
+      key = AddToNameKey(key, lower);
+    }
+    if (!hasLetter) return PlainDecline::NameForm;
+    // The scientific step would take "2e" inside the name for a literal.
+    if (exponentInside) return PlainDecline::Literal;
+    const char16_t* next = p_;
+    if (!EndsItem(next)) return PlainDecline::NoDelimiterAfter;
+    return KeepName({name, static_cast<std::size_t>(p_ - begin)}, key, hasDigit, next);
+  }
+
+  // The tests of a name that the rewriting makes too, then the name kept or replaced.
+  [[gnu::always_inline]] PlainDecline KeepName(std::u16string_view t, std::uint64_t key, bool hasDigit, const char16_t* next) {
+    if (IsReservedName(t)) return PlainDecline::ReservedName;
+    const char16_t following = *next;  // NUL at the end
+    // "==" after a constant is left to the rewriting as well.
+    if (following == u'=' && IsConstantName(t)) return PlainDecline::ConstantAssigned;
+    const std::optional<FunctionId> function = LookupFunction(t, key);
+    if ((following == u'(' || lastDelimiter_ == u')') && !function) return PlainDecline::GluedToGroup;
+    // A function's own name is neither a word operator nor replaced; an alias is replaced.
+    const bool ownName = function && *function != FunctionId::Alias;
+    if (!ownName) {
+      // Only digits split a name into several letter runs; without them the name is its one run.
+      if (hasDigit ? HoldsWordOperator(t) : IsWordOperator(t)) return PlainDecline::WordOperator;
+      if (const std::u16string_view replacement = NameReplacementOf(t); !replacement.empty()) {
+        output_.PutReplacement(replacement);
+        lastNonSpace_ = t.back();
+        p_ = next;
+        return PlainDecline::None;
+      }
+    }
+    output_.KeepName(t, function);
+    lastNonSpace_ = t.back();
+    p_ = next;
+    return PlainDecline::None;
+  }
+
+  const char16_t* const end_;
+  const char16_t* p_;
+  char16_t lastNonSpace_;
+  char16_t lastDelimiter_;
+  std::ptrdiff_t balance_;
+  Output<M>& output_;
+};
+
+template <Mode M, bool Windowed>
+PlainDecline ReadPlainLine(const char16_t* end, ReaderState& state, Output<M>& output, const Token* until) {
+  return PlainReader<M, Windowed>(end, state, output).Read(state, until);
 }
+
+// How many tokens a window of a long line holds, and the room it may need beyond them: the
+// item that reaches the bound is written whole.
+constexpr std::size_t WindowTokens = 256;
+constexpr std::size_t WindowSlack = 32;
 
 }  // namespace
 
-bool CutPlainLine(const std::u16string& text, TokenList& tokens) {
-  Output<Mode::Cut> output(text.size(), &tokens, nullptr);
-  ReaderState state{text.data()};
-  return ReadPlainLine<Mode::Cut, false>(text.data() + text.size(), state, output, nullptr);
-}
-
-bool RewritePlainLine(const std::u16string& text, std::u16string& out) {
-  Output<Mode::Text> output(text.size(), nullptr, &out);
-  ReaderState state{text.data()};
-  return ReadPlainLine<Mode::Text, false>(text.data() + text.size(), state, output, nullptr);
-}
-
-// The reading of a line a window at a time: the state where it stopped, and what it wrote
-// last (for the "0" before a sign and the joining of delimiters).
-struct PlainLineWindows::Reading {
-  explicit Reading(std::u16string& line) : Line(line), Writer(line), State{line.data()} {}
-
-  std::u16string& Line;
-  Output<Mode::Window> Writer;
+// A long line read a window at a time: a copy of it, whose names are lower-cased where they
+// stand; where the reading stopped; and what it wrote last (for the "0" before a sign and the
+// joining of delimiters).
+struct PlainLineReader::Windows {
+  std::u16string Line;
+  Output<Mode::Window> Writer{Line};
   ReaderState State;
 };
 
-PlainLineWindows::PlainLineWindows() = default;
-PlainLineWindows::~PlainLineWindows() = default;
+PlainLineReader::PlainLineReader() = default;
+PlainLineReader::~PlainLineReader() = default;
 
-bool PlainLineWindows::Start(std::u16string& line) {
-  reading_.reset();
-  {
-    Output<Mode::Check> check(line);
+PlainDecline PlainLineReader::Start(const std::u16string& line) {
+  run_.Reset();
+  const char16_t* const end = line.data() + line.size();
+  if (line.size() <= MaxCutLength) {
+    Output<Mode::Cut> output(line.size(), run_, names_);
+    whole_ = output.Next();
     ReaderState state{line.data()};
-    if (!ReadPlainLine<Mode::Check, false>(line.data() + line.size(), state, check, nullptr)) return false;
+    return ReadPlainLine<Mode::Cut, false>(end, state, output, nullptr);
   }
-  reading_ = std::make_unique<Reading>(line);
-  return true;
+  whole_ = nullptr;
+  if (!windows_) windows_ = std::make_unique<Windows>();
+  Windows& windows = *windows_;
+  windows.Line = line;
+  {
+    Output<Mode::Check> check(windows.Line);
+    ReaderState state{windows.Line.data()};
+    const PlainDecline why = ReadPlainLine<Mode::Check, false>(windows.Line.data() + windows.Line.size(), state, check, nullptr);
+    if (why != PlainDecline::None) return why;
+  }
+  windows.Writer = Output<Mode::Window>(windows.Line);
+  windows.State = ReaderState{windows.Line.data()};
+  return PlainDecline::None;
 }
 
-std::size_t PlainLineWindows::CutNext(Token* room, std::size_t tokens) {
-  Reading& reading = *reading_;
-  if (reading.State.Finished) {
-    *room = Token{};
-    return 1;
-  }
-  reading.Writer.Rebase(room);
-  const char16_t* const end = reading.Line.data() + reading.Line.size();
-  if (!ReadPlainLine<Mode::Window, true>(end, reading.State, reading.Writer, room + tokens)) {
+const Token* PlainLineReader::NextTokens() {
+  // A line cut whole is one run.
+  if (whole_ != nullptr) return whole_;
+  Windows& windows = *windows_;
+  Token* const first = run_.Open(WindowTokens + WindowSlack + 2);
+  Token* next = first;
+  if (!windows.State.Finished) {
+    windows.Writer.Rebase(first);
+    const char16_t* const end = windows.Line.data() + windows.Line.size();
     // The check has read the line already, and taken it.
-    reading.State.Finished = true;
-    *room = Token{};
-    return 1;
+    ReadPlainLine<Mode::Window, true>(end, windows.State, windows.Writer, first + WindowTokens);
+    next = windows.Writer.Next();
   }
-  Token* next = room + (reading.Writer.Next() - room);
-  if (!reading.State.Finished) {
+  if (windows.State.Finished) {
+    // Finish has written the end after the last tokens; a run after it holds just the end.
+    if (next == first) *next++ = Token{};
+  } else {
     *next = Token{};
     next->Stop = TokenStop::Refill;
     ++next;
   }
-  return static_cast<std::size_t>(next - room);
+  run_.Close(next);
+  return first;
 }
 
 }  // namespace numbrel

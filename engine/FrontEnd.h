@@ -1,55 +1,66 @@
 #pragma once
-// The one fast front end: a plain expression line read in one pass, as the rewriting and the
-// tokenizer would read it.
+// The one fast front end: a plain expression line read in one pass, into the tokens that the
+// rewriting and the tokenizer would give.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "engine/Tokenizer.h"
 
 namespace numbrel {
 
 /// The longest line that is cut into tokens whole. The tokens take several times the room of
-/// the text; a longer line is rewritten into its canonical text, which the tokenizer cuts a
-/// window at a time, in room that does not grow with the line.
+/// the text; a longer line is cut a window at a time as the evaluator reads, in room that
+/// does not grow with the line.
 inline constexpr std::size_t MaxCutLength = 4096;
 
-/// Cuts text (a line before its comment, normalized) into exactly the tokens that the
-/// tokenizer would read from its rewritten text, the last of type None, when the rewriting
-/// would raise no error on it and the line is plain: ASCII letters, digits, ".", spaces and the
-/// one-character delimiters only, no word operator, no name glued to a parenthesis unless it
-/// is a function name, and scientific literals only of the form digits [. digits] "e" [sign]
-/// digits standing alone. Tokens point into text, into tokens.Names and into constant texts.
-/// Returns false, with tokens unspecified, when the line needs the step-by-step rewriting.
-/// Raises no error.
-bool CutPlainLine(const std::u16string& text, TokenList& tokens);
+/// Why the fast front end leaves a line to the step-by-step rewriting; None when it takes it.
+/// Every other reason is one that the rewriting judges, most often with an error.
+enum class PlainDecline : std::uint8_t {
+  None,
+  Character,         ///< a character outside the plain ones: TAB, CR, LF, a symbol, beyond ASCII
+  JuxtaposedGroups,  ///< ")" and "(" with nothing but spaces between
+  GluedToGroup,      ///< a number, or a name that is no function, right before "(" or after ")"
+  NumberForm,        ///< a number of points only, or with a second point
+  Literal,           ///< a scientific literal that is not digits [. digits] "e" [sign] digits
+  NoDelimiterAfter,  ///< a word followed by another word or a character other than a delimiter
+  ReservedName,      ///< "inf" or "eps"
+  ConstantAssigned,  ///< "=" right after a constant
+  WordOperator,      ///< a word operator, which the rewriting replaces
+  NameForm,          ///< a name of digits and "_" only
+  Unbalanced,        ///< "(" and ")" do not pair up
+  Empty,             ///< nothing but spaces
+};
 
-/// Reads the same lines, of any length, and writes the rewritten text into out instead;
-/// returns false, with out unspecified, for every other line.
-bool RewritePlainLine(const std::u16string& text, std::u16string& out);
-
-/// Cuts the same lines, of any length, a window at a time as the tokenizer reads them
-/// (Tokenizer::StartSource), into the tokens CutPlainLine gives, in room that does not grow
-/// with the line.
-class PlainLineWindows final : public TokenSource {
+/// Reads a line (before its comment, normalized) when it is plain: ASCII letters, digits, ".",
+/// spaces and the one-character delimiters only, no word operator, no name glued to a
+/// parenthesis unless it is a function name, and scientific literals only of the form digits
+/// [. digits] "e" [sign] digits standing alone; the rewriting raises no error on such a line.
+/// Its tokens are then exactly those that the tokenizer reads from the rewritten text, short
+/// literals already read and the group "(10^" exponent ")" of a scientific literal already
+/// computed.
+class PlainLineReader final : public TokenSource {
  public:
-  PlainLineWindows();
-  ~PlainLineWindows();
-  PlainLineWindows(const PlainLineWindows&) = delete;
-  PlainLineWindows& operator=(const PlainLineWindows&) = delete;
+  PlainLineReader();
+  ~PlainLineReader();
+  PlainLineReader(const PlainLineReader&) = delete;
+  PlainLineReader& operator=(const PlainLineReader&) = delete;
 
-  /// Reads line through once: returns true when the fast front end takes it, which is then
-  /// cut from its start. The reading lower-cases the names in line where they stand, and the
-  /// tokens point into it, so line must stay as it is while they are read.
-  bool Start(std::u16string& line);
+  /// Reads line through once. Returns None when the reader takes it: its tokens are then
+  /// handed out by NextTokens, from its start; a line of up to MaxCutLength characters is cut
+  /// whole, a longer one a window at a time, from a copy of its own. Raises no error.
+  PlainDecline Start(const std::u16string& line);
 
-  std::size_t CutNext(Token* room, std::size_t tokens) override;
+  const Token* NextTokens() override;
 
  private:
-  struct Reading;
-  std::unique_ptr<Reading> reading_;
+  struct Windows;
+  TokenRun run_;
+  std::u16string names_;  // the lower-case names of a line cut whole
+  const Token* whole_ = nullptr;
+  std::unique_ptr<Windows> windows_;
 };
 
 }  // namespace numbrel

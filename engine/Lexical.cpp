@@ -7,8 +7,6 @@
 namespace numbrel {
 namespace {
 
-constexpr std::size_t MaxNameLength = 11;  // "permutation", "combination"
-
 // The function table is keyed by a name's last eight characters, one byte each
 // (AddToNameKey): every name is ASCII, so the key of a name of eight characters or fewer tells
 // it from every other text, and a longer one is compared whole.
@@ -88,12 +86,39 @@ struct NameReplacement {
 // The aliases and the constants true, false, pi and e, replaced wherever a whole item is one.
 constexpr std::array<NameReplacement, 20> NameReplacements = {{
     {u"permutation", u"perm"}, {u"combination", u"comb"}, {u"true", u"(-1)"}, {u"false", u"(0)"},
-    {u"pi", u"3.14159265358979"}, {u"e", u"2.71828182845905"}, {u"hsin", u"sh"},
+    {u"pi", PiText}, {u"e", EText}, {u"hsin", u"sh"},
     {u"hcos", u"ch"}, {u"htan", u"th"}, {u"harcsin", u"arsh"}, {u"harccos", u"arch"},
     {u"harctan", u"arth"}, {u"log", u"ln"}, {u"sqrt", u"sqr"}, {u"tg", u"tan"},
     {u"average", u"mean"}, {u"product", u"prod"}, {u"factorial", u"fac"}, {u"ator", u"angtorad"},
     {u"rtoa", u"radtoang"},
 }};
+
+// The shortest and longest word operator, and the longest name of all the tables.
+template <typename Entries, typename NameOf>
+constexpr std::size_t LongestOf(const Entries& entries, NameOf nameOf) {
+  std::size_t longest = 0;
+  for (const auto& entry : entries) longest = std::max(longest, nameOf(entry).size());
+  return longest;
+}
+
+template <typename Entries, typename NameOf>
+constexpr std::size_t ShortestOf(const Entries& entries, NameOf nameOf) {
+  std::size_t shortest = nameOf(entries[0]).size();
+  for (const auto& entry : entries) shortest = std::min(shortest, nameOf(entry).size());
+  return shortest;
+}
+
+constexpr auto Itself = [](std::u16string_view name) { return name; };
+constexpr std::size_t ShortestWordOperator = ShortestOf(WordOperators, [](const WordOperator& entry) { return entry.Word; });
+constexpr std::size_t LongestWordOperator = LongestOf(WordOperators, [](const WordOperator& entry) { return entry.Word; });
+constexpr std::size_t LongestName = std::max(
+    {LongestOf(FunctionNames, Itself), LongestOf(FunctionAliases, Itself),
+     LongestOf(NameReplacements, [](const NameReplacement& entry) { return entry.Name; }), LongestWordOperator});
+static_assert(ShortestWordOperator == 2 && LongestWordOperator == 3 && LongestName == 11);
+
+// No name shorter than the shortest function name or alias ("sh", "ln") is looked up.
+constexpr std::size_t ShortestFunctionName = std::min(ShortestOf(FunctionNames, Itself), ShortestOf(FunctionAliases, Itself));
+static_assert(ShortestFunctionName == 2);
 
 constexpr bool IsReplacedName(std::u16string_view name) {
   return std::any_of(NameReplacements.begin(), NameReplacements.end(),
@@ -169,8 +194,10 @@ static_assert(!IsOneLetterVariable(u"e") && IsOneLetterVariable(u"x") && !IsOneL
 
 }  // namespace
 
+const std::size_t LongestTableName = LongestName;
+
 char16_t WordOperatorSymbol(std::u16string_view run) {
-  if (run.size() < 2 || run.size() > 3) return 0;
+  if (run.size() < ShortestWordOperator || run.size() > LongestWordOperator) return 0;
   for (const WordOperator& entry : WordOperators) {
     if (entry.Word[0] == run[0] && entry.Word == run) return entry.Symbol;
   }
@@ -178,7 +205,7 @@ char16_t WordOperatorSymbol(std::u16string_view run) {
 }
 
 std::u16string_view NameReplacementOf(std::u16string_view name) {
-  if (name.empty() || name.size() > 11 || name[0] < u'a' || name[0] > u'z') return {};
+  if (name.empty() || name.size() > LongestName || name[0] < u'a' || name[0] > u'z') return {};
   const std::size_t letter = static_cast<std::size_t>(name[0] - u'a');
   for (std::size_t i = 0; i < ReplacementBuckets.Counts[letter]; ++i) {
     const NameReplacement& entry = NameReplacements[ReplacementBuckets.Entries[letter][i]];
@@ -188,7 +215,7 @@ std::u16string_view NameReplacementOf(std::u16string_view name) {
 }
 
 std::optional<FunctionId> LookupFunction(std::u16string_view name) {
-  if (name.size() < 2 || name.size() > MaxNameLength) return std::nullopt;
+  if (name.size() < ShortestFunctionName || name.size() > LongestName) return std::nullopt;
   std::uint64_t key = 0;
   for (const char16_t c : name) {
     if (c >= 128) return std::nullopt;
@@ -198,7 +225,7 @@ std::optional<FunctionId> LookupFunction(std::u16string_view name) {
 }
 
 std::optional<FunctionId> LookupFunction(std::u16string_view name, std::uint64_t key) {
-  if (name.size() < 2 || name.size() > MaxNameLength) return std::nullopt;
+  if (name.size() < ShortestFunctionName || name.size() > LongestName) return std::nullopt;
   for (std::size_t slot = FirstSlot(key);; slot = (slot + 1) % SlotCount) {
     const NameSlot& entry = Names.Slots[slot];
     if (entry.Key == 0) return std::nullopt;

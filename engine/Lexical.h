@@ -43,6 +43,12 @@ constexpr std::uint64_t AddToNameKey(std::uint64_t key, char16_t c) { return key
 /// LookupFunction(name) for a name of ASCII characters only whose key (AddToNameKey) is key.
 std::optional<FunctionId> LookupFunction(std::u16string_view name, std::uint64_t key);
 
+/// Returns the name of a built-in function, or nothing for another id.
+constexpr std::u16string_view FunctionNameOf(FunctionId function) {
+  const auto index = static_cast<std::size_t>(function);
+  return index < FunctionNames.size() ? FunctionNames[index] : std::u16string_view();
+}
+
 /// Returns true when name equals a function name or alias exactly.
 inline bool IsFunctionName(std::u16string_view name) { return LookupFunction(name).has_value(); }
 
@@ -116,9 +122,17 @@ constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 /// Returns the delimiter that the character c is by itself, None for any other character.
 constexpr Delimiter SingleDelimiter(char16_t c) { return c < 128 ? lexclass::Delimiters[c] : Delimiter::None; }
 
+/// Returns true when c can end a two-character delimiter: only "=" and ">" do.
+constexpr bool EndsDelimiterPair(char16_t c) { return c == u'=' || c == u'>'; }
+
+/// A two-character delimiter is read only where at least this many characters remain, itself
+/// included: "==" at the very end of a text is two "=".
+inline constexpr std::size_t PairReach = 3;
+
 /// Returns the two-character delimiter "==", ">=", "<=" or "<>" that first and second form,
-/// None for any other pair: only "=" and ">" end one.
+/// None for any other pair (second ends none unless EndsDelimiterPair).
 constexpr Delimiter DoubleDelimiter(char16_t first, char16_t second) {
+  if (!EndsDelimiterPair(second)) return Delimiter::None;
   if (second == u'=') {
     if (first == u'=') return Delimiter::Equal;
     if (first == u'>') return Delimiter::GreaterEqual;
@@ -172,6 +186,28 @@ constexpr bool TakesImpliedZero(char16_t c, char16_t previous) {
   return previous == u'(' && (c == u'+' || c == u'-');
 }
 
+/// Returns true for an ASCII letter ("_" is none).
+constexpr bool IsLetter(char16_t c) { return (lexclass::Of(c) & lexclass::Letter) != 0; }
+
+/// Returns true when an "e" at c, after previous, begins the exponent of a scientific literal
+/// rather than continuing a name: previous is a digit or ".".
+constexpr bool StartsExponent(char16_t previous, char16_t c) { return c == u'e' && IsNumberStart(previous); }
+
+/// The texts that the constants pi and e are replaced by, and the value of pi: the double
+/// nearest to its text (the quotient of two exact doubles is correctly rounded).
+inline constexpr std::u16string_view PiText = u"3.14159265358979";
+inline constexpr std::u16string_view EText = u"2.71828182845905";
+inline constexpr double Pi = 314159265358979.0 / 100000000000000.0;
+
+/// Returns true for "inf" and "eps", the reserved constants that no line may hold.
+/// The characters are compared one by one: a comparison of texts is a call that most names
+/// of three letters ("sin", "abs") would pay.
+constexpr bool IsReservedName(std::u16string_view name) {
+  if (name.size() != 3) return false;
+  return (name[0] == u'i' && name[1] == u'n' && name[2] == u'f') ||
+         (name[0] == u'e' && name[1] == u'p' && name[2] == u's');
+}
+
 /// Returns true when name is one of the six constants "true", "false", "e", "pi", "inf", "eps".
 constexpr bool IsConstantName(std::u16string_view name) {
   return name == u"true" || name == u"false" || name == u"e" || name == u"pi" || name == u"inf" ||
@@ -184,8 +220,11 @@ constexpr bool IsOneLetterVariable(std::u16string_view name) {
   return name.size() == 1 && name[0] != u'e' && IsNameStart(name[0]) && name[0] != u'_';
 }
 
+/// The longest name that any table of names holds: no longer name is looked up.
+extern const std::size_t LongestTableName;
+
 /// Returns the symbol of the word operator ("and", "xor", "eqv", "mod", "div", "or") that run
-/// is, or 0 for any other text.
+/// is, or 0 for any other text. Runs too short or too long for a word operator are told at once.
 char16_t WordOperatorSymbol(std::u16string_view run);
 
 /// Returns true when run is one of the six word operators.

@@ -326,6 +326,65 @@ char16_t* WriteExponentForm(char16_t* out, const DecimalDigits& d, const char16_
   return out + 2;
 }
 
+// The decimals of a short decimal: nearly every number of a sheet has no more.
+constexpr int ShortDecimalPlaces = 6;
+constexpr double ShortDecimalScale = 1e6;
+static_assert(ShortDecimalScale == PowersOfTen[ShortDecimalPlaces]);
+
+/// A magnitude that is the double nearest to Units / 10^Places, a decimal of at most 15
+/// significant digits and ShortDecimalPlaces decimals. Its 15-digit form is that decimal: the
+/// magnitude lies within 0.11 units of the decimal's 15th digit (half a unit of the double's
+/// last bit), its 17-digit form within 0.005 units more, so the rounding to 15 digits finds
+/// the decimal again.
+struct ShortDecimal {
+  std::uint64_t Units = 0;
+  int Places = 0;
+};
+
+// Finds the short decimal that magnitude (finite, positive) is, if it is one.
+// The integer conversions truncate in one instruction, where floor and nearbyint are calls.
+[[gnu::always_inline]] inline bool TryShortDecimal(double magnitude, ShortDecimal& d) {
+  if (!(magnitude < 1e15)) return false;
+  if (const auto whole = static_cast<std::int64_t>(magnitude); static_cast<double>(whole) == magnitude) {
+    d = {static_cast<std::uint64_t>(whole), 0};
+    return true;
+  }
+  // Below 10^9 the units of the sixth decimal stay below 10^15. The candidate is the integer
+  // next to the scaled magnitude when it lies within half a unit of one; the test below
+  // refuses any other.
+  if (!(magnitude < 1e9)) return false;
+  const auto units = static_cast<std::int64_t>(magnitude * ShortDecimalScale + 0.5);
+  if (static_cast<double>(units) / ShortDecimalScale != magnitude) return false;
+  d = {static_cast<std::uint64_t>(units), ShortDecimalPlaces};
+  while (d.Places > 0 && d.Units % 10 == 0) {
+    d.Units /= 10;
+    --d.Places;
+  }
+  return true;
+}
+
+// Writes a short decimal in the plain form, which is always its form, and returns the end: the
+// digits are written from the last one back, the decimals running into leading zeros where
+// the units have fewer digits.
+char16_t* WriteShortDecimal(char16_t* out, ShortDecimal d, bool leadingZero) {
+  int digits = 1;
+  for (std::uint64_t power = 10; digits < 15 && d.Units >= power; power *= 10) ++digits;
+  const int integerDigits = digits > d.Places ? digits - d.Places : 0;
+  if (integerDigits == 0 && leadingZero) *out++ = u'0';
+  char16_t* const end = out + integerDigits + (d.Places > 0 ? d.Places + 1 : 0);
+  char16_t* p = end;
+  for (int i = 0; i < d.Places; ++i) {
+    *--p = static_cast<char16_t>(u'0' + d.Units % 10);
+    d.Units /= 10;
+  }
+  if (d.Places > 0) *--p = u'.';
+  while (p != out) {
+    *--p = static_cast<char16_t>(u'0' + d.Units % 10);
+    d.Units /= 10;
+  }
+  return end;
+}
+
 // Writes the text of x at out and returns its end: signed adds the space of non-negative
 // values and drops the "0" before the point.
 char16_t* WriteNumber(char16_t* out, double x, bool signedForm) {
@@ -346,6 +405,9 @@ char16_t* WriteNumber(char16_t* out, double x, bool signedForm) {
   if (x == 0) {
     *out++ = u'0';
     return out;
+  }
+  if (ShortDecimal shortDecimal; TryShortDecimal(std::fabs(x), shortDecimal)) {
+    return WriteShortDecimal(out, shortDecimal, !signedForm);
   }
   const DecimalDigits d = Decompose(std::fabs(x));
   const DigitText digits = SpellDigits(d);
@@ -427,8 +489,10 @@ void AppendText(std::u16string& out, double x) { AppendNumber(out, x, false); }
 
 Converted<double> RoundToTextDigits(double x) {
   if (!std::isfinite(x)) return {x, ConversionStatus::Failure};
-  // Integers below 10^15 have at most 15 digits: their text is exact.
-  if (std::fabs(x) < 1e15 && std::floor(x) == x) return {x, ConversionStatus::Ok};
+  // A short decimal (an integer below 10^15 among them) is the double its text reads back as.
+  if (ShortDecimal shortDecimal; x == 0 || TryShortDecimal(std::fabs(x), shortDecimal)) {
+    return {x, ConversionStatus::Ok};
+  }
   Converted<double> converted = ReadDigits(Decompose(std::fabs(x)));
   if (x < 0) converted.Value = -converted.Value;
   return converted;

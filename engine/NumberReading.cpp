@@ -11,7 +11,6 @@ namespace numbrel {
 namespace {
 
 constexpr bool IsSpace(char16_t c) { return c == u' '; }
-constexpr bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 /// The extent of a number form inside a text.
 struct NumberForm {
@@ -24,52 +23,31 @@ struct NumberForm {
 // Scans the longest number form at the start of text: [sign] digits [. digits] [e [sign] digits].
 NumberForm ScanNumberForm(std::u16string_view text) {
   NumberForm form;
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-    form.Negative = text[i] == u'-';
-    ++i;
+  const char16_t* const first = text.data();
+  const char16_t* const last = first + text.size();
+  const char16_t* p = first;
+  if (p != last && (*p == u'+' || *p == u'-')) {
+    form.Negative = *p == u'-';
+    ++p;
   }
-  std::size_t digits = 0;
-  long long integerDigits = 0;
-  long long leadingZeros = 0;
-  bool seenPoint = false;
-  bool seenNonZero = false;
-  for (; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (IsAsciiDigit(c)) {
-      ++digits;
-      if (!seenPoint) ++integerDigits;
-      if (c != u'0') {
-        seenNonZero = true;
-      } else if (!seenNonZero) {
-        ++leadingZeros;
-      }
-    } else if (c == u'.' && !seenPoint) {
-      seenPoint = true;
-    } else {
-      break;
-    }
+  const DecimalRun run = ScanDecimalRun(p, last);
+  if (run.Digits == 0) return form;
+  // The place of the first digit other than 0 decides the range.
+  const std::u16string_view mantissa(p, run.Length);
+  const std::size_t nonZero = mantissa.find_first_of(u"123456789");
+  const std::size_t integerDigits = run.Digits - run.FractionDigits;
+  form.AllZero = nonZero == std::u16string_view::npos;
+  if (!form.AllZero) {
+    const std::size_t leadingZeros = nonZero <= integerDigits ? nonZero : nonZero - 1;  // the point aside
+    form.DecimalPosition = static_cast<long long>(integerDigits) - static_cast<long long>(leadingZeros) - 1;
   }
-  if (digits == 0) return form;
-  form.Length = i;
-  form.AllZero = !seenNonZero;
-  form.DecimalPosition = integerDigits - leadingZeros - 1;
-  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-    std::size_t j = i + 1;
-    bool negativeExponent = false;
-    if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) {
-      negativeExponent = text[j] == u'-';
-      ++j;
-    }
-    const std::size_t exponentStart = j;
-    long long exponent = 0;
-    while (j < text.size() && IsAsciiDigit(text[j])) {
-      if (exponent < 1'000'000'000'000LL) exponent = exponent * 10 + (text[j] - u'0');
-      ++j;
-    }
-    if (j > exponentStart) {
-      form.Length = j;
-      form.DecimalPosition += negativeExponent ? -exponent : exponent;
+  p += run.Length;
+  form.Length = static_cast<std::size_t>(p - first);
+  if (p != last && (*p == u'e' || *p == u'E')) {
+    const ExponentRun exponent = ScanExponent(p + 1, last);
+    if (exponent.Digits != 0) {
+      form.Length += 1 + exponent.Length;
+      form.DecimalPosition += exponent.Negative ? -exponent.Value : exponent.Value;
     }
   }
   return form;

@@ -64,6 +64,34 @@ template <bool EndsInNul>
   return detail::ScanDecimal<true>(first, nullptr);
 }
 
+/// What a scan of an exponent found: an optional sign, then digits.
+struct ExponentRun {
+  std::size_t Length = 0;  ///< code units read: the sign and the digits
+  std::size_t Digits = 0;
+  bool Negative = false;
+  long long Value = 0;  ///< the digits' value, exact up to 17 digits; it stops growing beyond
+};
+
+/// Reads an exponent from first on: an optional "+" or "-", then digits; stops before any other
+/// character. The one scanner of exponents: the scientific-notation step, the fast front end
+/// and the number reader all read with it. A "." right after it makes the exponent malformed
+/// for every one of them.
+inline ExponentRun ScanExponent(const char16_t* first, const char16_t* last) {
+  ExponentRun run;
+  const char16_t* p = first;
+  if (p != last && (*p == u'+' || *p == u'-')) {
+    run.Negative = *p == u'-';
+    ++p;
+  }
+  const char16_t* const digits = p;
+  for (; p != last && *p >= u'0' && *p <= u'9'; ++p) {
+    if (run.Value < 100'000'000'000'000'000LL) run.Value = run.Value * 10 + (*p - u'0');
+  }
+  run.Digits = static_cast<std::size_t>(p - digits);
+  run.Length = static_cast<std::size_t>(p - first);
+  return run;
+}
+
 /// Returns true when run is a literal of 1 to MaxShortDigits digits.
 constexpr bool IsShortDecimal(const DecimalRun& run) { return run.Digits != 0 && run.Digits <= MaxShortDigits; }
 

@@ -12,22 +12,23 @@ double Truth(bool value) { return value ? -1.0 : 0.0; }
 // "\", "%", "&", "|", "!" and "~" work on the operands as 32-bit integers, left first.
 bool OperateOnIntegers(Delimiter op, double& left, double right, ErrorSink& errors) {
   const bool divides = op == Delimiter::IntDivide || op == Delimiter::Modulo;
+  const std::u16string_view name = OperatorName(op);
   if (divides && right == 0) {
-    errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+    errors.RaiseEvalErrorAt(EvalErrorCode::InvalidArgument, name);
     return true;
   }
   const Converted<std::int32_t> a = ToInt32(left);
   const Converted<std::int32_t> b = a.Ok() ? ToInt32(right) : a;
   if (!a.Ok() || !b.Ok()) {
-    errors.RaiseEvalError(EvalErrorCode::Overflow);
+    errors.RaiseEvalErrorAt(EvalErrorCode::Overflow, name);
     return false;
   }
   if (divides && b.Value == 0) {
-    errors.RaiseEvalError(EvalErrorCode::Unknown);
+    errors.RaiseEvalErrorAt(EvalErrorCode::Unknown, name);
     return false;
   }
   if (divides && a.Value == std::numeric_limits<std::int32_t>::min() && b.Value == -1) {
-    errors.RaiseEvalError(EvalErrorCode::Overflow);
+    errors.RaiseEvalErrorAt(EvalErrorCode::Overflow, name);
     return false;
   }
   switch (op) {
@@ -45,16 +46,16 @@ bool OperateOnIntegers(Delimiter op, double& left, double right, ErrorSink& erro
 // range code 6. left is unchanged on failure.
 bool OperatePower(double& left, double right, ErrorSink& errors) {
   if (left == 0 && right < 0) {
-    errors.RaiseEvalError(EvalErrorCode::Unknown);
+    errors.RaiseEvalErrorAt(EvalErrorCode::Unknown, u"^");
     return false;
   }
   const double power = Power(left, right);
   if (std::isnan(power)) {
-    errors.RaiseEvalError(EvalErrorCode::Unknown);
+    errors.RaiseEvalErrorAt(EvalErrorCode::Unknown, u"^");
     return false;
   }
   if (std::isinf(power)) {
-    errors.RaiseEvalError(EvalErrorCode::Overflow);
+    errors.RaiseEvalErrorAt(EvalErrorCode::Overflow, u"^");
     return false;
   }
   left = power;

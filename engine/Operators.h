@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/EvalError.h"
@@ -31,6 +32,31 @@ struct EvaluationContext {
   std::int32_t ApproximateBit;
 };
 
+/// Returns the text of a binary operator or the comma, for the detail of its errors.
+constexpr std::u16string_view OperatorName(Delimiter op) {
+  switch (op) {
+    case Delimiter::Comma: return u",";
+    case Delimiter::Plus: return u"+";
+    case Delimiter::Minus: return u"-";
+    case Delimiter::Times: return u"*";
+    case Delimiter::Divide: return u"/";
+    case Delimiter::IntDivide: return u"\\";
+    case Delimiter::Modulo: return u"%";
+    case Delimiter::Power: return u"^";
+    case Delimiter::Equal: return u"==";
+    case Delimiter::Greater: return u">";
+    case Delimiter::Less: return u"<";
+    case Delimiter::GreaterEqual: return u">=";
+    case Delimiter::LessEqual: return u"<=";
+    case Delimiter::NotEqual: return u"<>";
+    case Delimiter::And: return u"&";
+    case Delimiter::Or: return u"|";
+    case Delimiter::Xor: return u"!";
+    case Delimiter::Eqv: return u"~";
+    default: return {};
+  }
+}
+
 /// Returns left op right for an operator other than "+", "-", "*" and "/", or for the comma
 /// (right), rounded when rounding is on; after code 6 or 9 left unrounded, as the failed
 /// operation left it.
@@ -50,7 +76,7 @@ inline double ApplyBinaryOperator(Delimiter op, double left, double right, std::
     case Delimiter::Divide:
       if (right == 0) {
         // left stays, and is rounded, whatever it is.
-        errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+        errors.RaiseEvalErrorAt(EvalErrorCode::InvalidArgument, u"/");
         return IsRoundingOn(approximateBit) ? RoundDecimal(left, approximateBit) : left;
       }
       result = left / right;
@@ -59,16 +85,20 @@ inline double ApplyBinaryOperator(Delimiter op, double left, double right, std::
   }
   // The result stands even when it is out of range.
   if (!std::isfinite(result)) {
-    errors.RaiseEvalError(EvalErrorCode::Overflow);
+    errors.RaiseEvalErrorAt(EvalErrorCode::Overflow, OperatorName(op));
     return result;
   }
   return IsRoundingOn(approximateBit) ? RoundDecimal(result, approximateBit) : result;
 }
 
 /// Applies function to value through the context's dispatcher, with the argument list of the
-/// comma expression that has just closed; no dispatcher leaves value as it is.
+/// comma expression that has just closed. An engine without functions (no dispatcher) knows no
+/// function name: error 4, and value stays.
 inline void ApplyFunction(EvaluationContext& context, FunctionId function, double& value) {
-  if (context.Functions == nullptr) return;
+  if (context.Functions == nullptr) [[unlikely]] {
+    context.Errors.RaiseEvalError(EvalErrorCode::UndefinedIdentifier);
+    return;
+  }
   FunctionEnvironment environment{context.HasArgumentList ? &context.Arguments : nullptr, context.ApproximateBit,
                                   context.Random, context.Errors};
   context.Functions->ApplyFunction(function, value, environment);

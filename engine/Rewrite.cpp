@@ -9,7 +9,7 @@
 
 #include "common/AsciiText.h"
 #include "engine/Conversions.h"
-#include "engine/FrontEnd.h"
+#include "engine/HostFunctions.h"
 #include "engine/Lexical.h"
 
 namespace numbrel {
@@ -102,10 +102,12 @@ ItemShape ShapeOf(std::u16string_view t) {
 
 // Tests an item that begins with a letter or "_": constants, function names, variables.
 ItemOutcome TestNameItem(std::u16string_view s, std::size_t begin, std::size_t end,
-                         std::u16string_view t) {
-  if (t == u"inf" || t == u"eps") return Refuse(EvalErrorCode::ConstantAssignment);
+                         std::u16string_view t, const HostFunctionTable* hosts) {
+  if (IsReservedName(t)) return Refuse(EvalErrorCode::ConstantAssignment);
   if (IsConstantName(t) && IsAssignedTo(s, end)) return Refuse(EvalErrorCode::ConstantAssignment);
-  if (IsGluedToGroup(s, begin, end) && !IsFunctionName(t)) return Refuse(EvalErrorCode::Syntax);
+  if (IsGluedToGroup(s, begin, end) && !IsFunctionName(t) && !(hosts != nullptr && hosts->Find(t))) {
+    return Refuse(EvalErrorCode::Syntax);
+  }
   const ItemShape shape = ShapeOf(t);
   if (shape.HasSpace) return Refuse(EvalErrorCode::BadName);
   if (shape.HasPoint || !shape.AllNameCharacters || !shape.HasLetter) {
@@ -130,11 +132,12 @@ ItemOutcome TestOtherItem(std::u16string_view s, std::size_t begin, std::size_t 
 }
 
 // Tests the item [begin, end) of s in their fixed order; the first failing test decides.
-ItemOutcome TestItem(std::u16string_view s, std::size_t begin, std::size_t end) {
+ItemOutcome TestItem(std::u16string_view s, std::size_t begin, std::size_t end,
+                     const HostFunctionTable* hosts) {
   const std::u16string_view t = TrimSpaces(s.substr(begin, end - begin));
   // Spaces between two delimiters, as in "1 + (2)", are skipped before the glued-group test.
   if (t.empty()) return {};
-  return IsNameStart(t.front()) ? TestNameItem(s, begin, end, t) : TestOtherItem(s, begin, end, t);
+  return IsNameStart(t.front()) ? TestNameItem(s, begin, end, t, hosts) : TestOtherItem(s, begin, end, t);
 }
 
 // Items, tested in one pass. Two items always have a delimiter between them and a replacement
@@ -143,7 +146,7 @@ ItemOutcome TestItem(std::u16string_view s, std::size_t begin, std::size_t end) 
 // between delimiters, and the others are numbers or function names with the neighbours of the
 // item they replace. Testing again from the start after each replacement changes nothing.
 // The text is copied only when an item is replaced.
-bool RewriteItems(std::u16string& s, ErrorSink& errors) {
+bool RewriteItems(std::u16string& s, ErrorSink& errors, const HostFunctionTable* hosts) {
   std::u16string out;
   std::size_t copied = 0;  // s before this position is in out, when out is in use
   std::size_t begin = 0;
@@ -155,9 +158,9 @@ bool RewriteItems(std::u16string& s, ErrorSink& errors) {
     }
     std::size_t end = begin + 1;
     while (end < size && !IsTokenEnd(s[end])) ++end;
-    const ItemOutcome outcome = TestItem(s, begin, end);
+    const ItemOutcome outcome = TestItem(s, begin, end, hosts);
     if (outcome.Error) {
-      errors.RaiseEvalError(*outcome.Error);
+      errors.RaiseEvalErrorAt(*outcome.Error, TrimSpaces(std::u16string_view(s).substr(begin, end - begin)));
       return false;
     }
     if (!outcome.Replacement.empty()) {
@@ -212,34 +215,30 @@ bool FinishText(std::u16string_view s, std::u16string& out) {
   return balance == 0;
 }
 
-std::u16string Fail(ErrorSink& errors, EvalErrorCode code) {
-  errors.RaiseEvalError(code);
+std::u16string Fail(ErrorSink& errors, EvalErrorCode code, std::u16string_view detail = {}) {
+  errors.RaiseEvalErrorAt(code, detail);
   return {};
+}
+
+// The parenthesis of which s holds more.
+std::u16string_view UnpairedParenthesis(std::u16string_view s) {
+  const auto opens = std::count(s.begin(), s.end(), u'(');
+  const auto closes = std::count(s.begin(), s.end(), u')');
+  return opens > closes ? u"(" : u")";
 }
 
 }  // namespace
 
-std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors) {
-  std::u16string out;
-  RewriteExpression(text, errors, out);
-  return out;
-}
-
-void RewriteExpression(std::u16string_view text, ErrorSink& errors, std::u16string& out) {
-  if (RewritePlainLine(std::u16string(text), out)) return;
-  out = RewriteExpressionInFull(text, errors);
-}
-
-std::u16string RewriteExpressionInFull(std::u16string_view text, ErrorSink& errors) {
+std::u16string RewriteExpression(std::u16string_view text, ErrorSink& errors, const HostFunctionTable* hosts) {
   std::u16string s(text);
   // The scientific step lower-cases the whole text before it scans it. Its error does not end
   // the rewriting.
   ExpandScientificNotation(s, errors);
   ReplaceWordOperators(s);
-  if (HasJuxtaposedGroups(s)) return Fail(errors, EvalErrorCode::Syntax);
-  if (!RewriteItems(s, errors)) return {};
+  if (HasJuxtaposedGroups(s)) return Fail(errors, EvalErrorCode::Syntax, u")(");
+  if (!RewriteItems(s, errors, hosts)) return {};
   std::u16string out;
-  if (!FinishText(s, out)) return Fail(errors, EvalErrorCode::Parenthesis);
+  if (!FinishText(s, out)) return Fail(errors, EvalErrorCode::Parenthesis, UnpairedParenthesis(out));
   return out;
 }
 

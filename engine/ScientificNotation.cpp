@@ -7,6 +7,7 @@
 
 #include "common/AsciiText.h"
 #include "engine/Lexical.h"
+#include "engine/NumberReading.h"
 
 namespace numbrel {
 namespace {
@@ -40,6 +41,14 @@ class LiteralExpander {
 
  private:
   bool Expand(std::size_t e, ErrorSink& errors);
+  // The malformed literal whose mantissa begins at begin and whose "e" stands at e: up to the
+  // next character that is no letter, digit or "." (a sign right after the "e" included).
+  std::u16string_view MalformedLiteral(std::size_t begin, std::size_t e) const {
+    std::size_t end = e + 1;
+    if (end < source_.size() && (source_[end] == u'+' || source_[end] == u'-')) ++end;
+    while (end < source_.size() && (IsNameStart(source_[end]) || IsNumberStart(source_[end]))) ++end;
+    return std::u16string_view(source_).substr(begin, end - begin);
+  }
 
   std::u16string source_;
   std::u16string output_;
@@ -51,7 +60,7 @@ bool LiteralExpander::ExpandNext(ErrorSink& errors) {
   const std::size_t e = source_.find(u'e', search_);
   if (e == std::u16string::npos || e + 1 == source_.size()) return false;
   // The character before an "e" at copied_ is the ")" of the previous expansion.
-  if (e == copied_ || !IsNumberStart(source_[e - 1])) {
+  if (e == copied_ || !StartsExponent(source_[e - 1], source_[e])) {
     search_ = e + 1;  // the "e" belongs to a name
     return true;
   }
@@ -61,19 +70,20 @@ bool LiteralExpander::ExpandNext(ErrorSink& errors) {
 // Replaces mantissa "e" exponent around the "e" at position e, which follows a digit or ".".
 bool LiteralExpander::Expand(std::size_t e, ErrorSink& errors) {
   const char16_t first = source_[e + 1];
-  if (first != u'-' && first != u'+' && !IsNumberStart(first)) {
-    errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
-    return false;
-  }
   std::size_t mantissaBegin = e - 1;
   while (mantissaBegin > copied_ && IsNumberStart(source_[mantissaBegin - 1])) --mantissaBegin;
-  std::size_t exponentEnd = e + 2;
-  while (exponentEnd < source_.size() && IsNumberStart(source_[exponentEnd])) ++exponentEnd;
+  if (first != u'-' && first != u'+' && !IsNumberStart(first)) {
+    errors.RaiseEvalErrorAt(EvalErrorCode::InvalidArgument, MalformedLiteral(mantissaBegin, e));
+    return false;
+  }
+  const char16_t* const end = source_.data() + source_.size();
+  const std::size_t exponentEnd = e + 1 + ScanExponent(source_.data() + e + 1, end).Length;
   const std::u16string_view text = source_;
   const std::u16string_view mantissa = text.substr(mantissaBegin, e - mantissaBegin);
   const std::u16string_view exponent = text.substr(e + 1, exponentEnd - e - 1);
-  if (exponent.find(u'.') != std::u16string_view::npos || mantissa == u".") {
-    errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+  // A point right after the exponent's digits belongs to it: no exponent holds one.
+  if ((exponentEnd < text.size() && text[exponentEnd] == u'.') || mantissa == u".") {
+    errors.RaiseEvalErrorAt(EvalErrorCode::InvalidArgument, MalformedLiteral(mantissaBegin, e));
     return false;
   }
   output_.append(text.substr(copied_, e - copied_)).append(u"*(10^").append(exponent) += u')';

@@ -15,6 +15,8 @@
 
 namespace numbrel {
 
+class HostFunctionTable;
+
 /// What a token of type None stands for.
 enum class TokenStop : std::uint8_t {
   End,           ///< the text is used up
@@ -41,27 +43,63 @@ struct Token {
   std::u16string_view View() const { return {Text, Length}; }
 };
 
-/// The tokens of a line, the last of them of type None, and the lower-case names they point to.
-/// The room is kept from line to line, so that cutting a line seldom allocates.
-struct TokenList {
-  std::vector<Token> Room;
-  std::u16string Names;
+/// Room for one run of tokens at a time, the last token of the run before kept in front of
+/// it, so that a variable put back at the start of a run returns to it. The room is kept from
+/// line to line, so that cutting a line seldom allocates.
+class TokenRun {
+ public:
+  /// Forgets the runs before: the next one is a text's first.
+  void Reset() { last_ = 0; }
+  /// Makes room for count tokens after the kept one and returns where the first goes.
+  Token* Open(std::size_t count) {
+    if (room_.size() < count + 1) room_.resize(count + 1);
+    room_[0] = room_[last_];
+    return room_.data() + 1;
+  }
+  /// Ends the run just before end, one past its token of type None.
+  void Close(const Token* end) { last_ = static_cast<std::size_t>(end - room_.data()) - 2; }
+
+ private:
+  std::vector<Token> room_ = std::vector<Token>(1);
+  std::size_t last_ = 0;  // where the run before has its last token, which is not of type None
 };
 
-/// What cuts the tokens of one text a window at a time, in order, for the tokenizer.
+/// What cuts the tokens of one line a run at a time, in order, for the tokenizer: the fast
+/// front end (PlainLineReader) and the reader of rewritten texts (CanonicalTextReader). The
+/// tokenizer reads every line through one.
 class TokenSource {
  public:
-  /// Writes the next tokens from room on, about tokens of them and never more than
-  /// tokens + TokenSourceSlack, and after them one of type None: the end of the text or a
-  /// refill. Returns how many it wrote, the last included.
-  virtual std::size_t CutNext(Token* room, std::size_t tokens) = 0;
+  /// Returns the first token of the next run, which ends in a token of type None: the end of
+  /// the text, an unrecognized character (nothing after it is ever read), or a refill (more
+  /// runs follow). The token before the first is the last token of the run before.
+  virtual const Token* NextTokens() = 0;
 
  protected:
   ~TokenSource() = default;
 };
 
-/// The room beyond its tokens that a TokenSource may write into.
-inline constexpr std::size_t TokenSourceSlack = 32;
+/// Reads a rewritten (canonical) text, or any text, into its tokens, a window at a time as
+/// they are read, so that the room taken does not grow with the text.
+class CanonicalTextReader final : public TokenSource {
+ public:
+  /// Makes the reader read the names of hosts (which outlives it) as function names; null:
+  /// only the built-in names.
+  void SetHostFunctions(const HostFunctionTable* hosts) { hosts_ = hosts; }
+
+  /// Starts reading text, taking its characters; text receives the room of the text read
+  /// before.
+  void Start(std::u16string& text);
+
+  const Token* NextTokens() override;
+
+ private:
+  TokenRun run_;
+  const HostFunctionTable* hosts_ = nullptr;
+  // The text, the reading position and its end, the trailing spaces left out.
+  std::u16string text_;
+  std::size_t position_ = 0;
+  std::size_t end_ = 0;
+};
 
 /// A reading position among tokens: the current token and, for a variable, its table
 /// position.
@@ -89,7 +127,7 @@ class TokenPosition {
   std::size_t variableIndex_;
 };
 
-/// Hands out the tokens of one expression, one per NextToken.
+/// Hands out the tokens of one expression, one per NextToken, from the source that cuts them.
 class Tokenizer : public TokenPosition {
  public:
   Tokenizer(VariableTable& variables, ErrorSink& errors)
@@ -97,28 +135,17 @@ class Tokenizer : public TokenPosition {
   Tokenizer(const Tokenizer&) = delete;  // the current token may be the instance's own
   Tokenizer& operator=(const Tokenizer&) = delete;
 
-  /// The room that a reader of a whole line cuts its tokens into before StartCutTokens.
-  TokenList& CutRoom() { return cut_; }
-  /// Starts reading the tokens in CutRoom (in order, the last of type None) and reads the
-  /// first of them: it is current, as after the first NextToken.
-  void StartCutTokens() {
-    first_ = cut_.Room.data();
-    current_ = first_;
+  /// Starts reading the tokens that source cuts and reads the first of them: it is current, as
+  /// after a NextToken. source must stay alive while they are read.
+  void Start(TokenSource& source) {
+    source_ = &source;
+    current_ = source.NextTokens();
     if (current_->Type == TokenType::Variable) {
       variableIndex_ = variables_.FindOrAdd(current_->View());
     } else if (current_->Type == TokenType::None) {
       current_ = Arrive(current_, variableIndex_);
     }
   }
-
-  /// Starts reading the tokens that source cuts, a window at a time; no token is current yet.
-  /// source must stay alive while they are read.
-  void StartSource(TokenSource& source);
-
-  /// Starts reading text, taking its characters, and cuts it into tokens a window at a time as
-  /// they are read, so that the room taken does not grow with the text. text receives the room
-  /// of the text read before. No token is current yet.
-  void Swap(std::u16string& text);
 
   /// Replaces the current token by the next one. At the end of the text the token is empty
   /// and of type None. A character that begins no token raises UnrecognizedCharacter, leaves
@@ -139,31 +166,18 @@ class Tokenizer : public TokenPosition {
     current = Arrive(current, variableIndex);
   }
 
-
  private:
   friend class TokenCursor;
 
   // What NextToken does at a token of type None: the start, a refill, a stop. Returns the new
   // current token.
   const Token* Arrive(const Token* current, std::size_t& variableIndex);
-  void CutWindow();
 
   VariableTable& variables_;
   ErrorSink& errors_;
-  // Before the first NextToken: a token of type None that is none of the tokens.
+  // Before the first Start: a token of type None that is none of the tokens.
   Token start_;
-  // The tokens being read: cut_ for a line cut whole, window_ for a text cut as it is read.
-  const Token* first_ = nullptr;
-  TokenList cut_;
-  // A text cut as it is read: its characters, the reading position and its end, the trailing
-  // spaces left out.
-  std::u16string text_;
-  std::size_t position_ = 0;
-  std::size_t end_ = 0;
-  // What cuts the windows instead of the text, when there is one.
   TokenSource* source_ = nullptr;
-  std::vector<Token> window_;
-  std::size_t windowCount_ = 0;  // the tokens in window_, the one that ends them included
 };
 
 /// The reading position of a tokenizer, held by its reader for the time it reads (so that the

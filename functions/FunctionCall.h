@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "engine/FunctionSeam.h"
+#include "engine/Lexical.h"
 #include "functions/Trap.h"
 
 namespace numbrel {
@@ -14,13 +15,15 @@ namespace numbrel {
 /// errors are reported at once and the call goes on.
 class FunctionCall : public Trap {
  public:
-  explicit FunctionCall(FunctionEnvironment& environment) : environment_(environment) {}
+  FunctionCall(FunctionEnvironment& environment, FunctionId function) : environment_(environment), function_(function) {}
 
-  /// Reports error code 5. Nothing is reported once a step has failed, since the failure has
-  /// already ended the call.
+  /// Reports error code 5, at the function's name. Nothing is reported once a step has failed,
+  /// since the failure has already ended the call.
   void RaiseDomainError() {
-    if (!Failed()) environment_.Errors.RaiseEvalError(EvalErrorCode::InvalidArgument);
+    if (!Failed()) environment_.Errors.RaiseEvalErrorAt(EvalErrorCode::InvalidArgument, FunctionNameOf(function_));
   }
+  /// The function being applied.
+  FunctionId Function() const { return function_; }
 
   RandomState& Random() { return environment_.Random; }
 
@@ -30,6 +33,7 @@ class FunctionCall : public Trap {
 
  private:
   FunctionEnvironment& environment_;
+  FunctionId function_;
   bool endedAtOnce_ = false;
 };
 

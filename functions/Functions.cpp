@@ -28,10 +28,10 @@ double Dispatch(FunctionId function, double x, const ArgumentList* arguments,
 
 void StandardDispatcher::ApplyFunction(FunctionId function, double& value,
                                        FunctionEnvironment& env) const {
-  FunctionCall call(env);
+  FunctionCall call(env, function);
   const double result = Dispatch(function, value, env.Arguments, call);
   if (call.Failed()) {
-    env.Errors.RaiseEvalError(call.Code());
+    env.Errors.RaiseEvalErrorAt(call.Code(), FunctionNameOf(function));
     return;
   }
   if (call.EndedAtOnce()) return;
@@ -43,5 +43,9 @@ constexpr StandardDispatcher Standard{};
 }  // namespace
 
 const FunctionDispatcher& StandardFunctions() { return Standard; }
+
+// Defined here, beside the functions it gives every default engine, so that the engine's own
+// objects need no function library.
+EngineState::EngineState() : EngineState(&Standard, nullptr) {}
 
 }  // namespace numbrel

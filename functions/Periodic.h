@@ -1,13 +1,14 @@
 #pragma once
 // Sine, cosine, tangent and cotangent with quasi-exact results at multiples of a quarter turn.
 
+#include "engine/Lexical.h"
 #include "functions/Trap.h"
 
 namespace numbrel {
 
-/// The language's pi: the double nearest to the 15-digit decimal 3.14159265358979, not the
-/// full-precision constant.
-inline constexpr double Pi = 3.14159265358979;
+// Pi is the language's pi (engine/Lexical.h): the value of the text the constant pi is
+// replaced by, not the full-precision constant.
+static_assert(Pi == 3.14159265358979);
 
 /// Each function first looks at x rounded to 15 significant digits (the value of its result
 /// text). Within 1e-7 half turns of a multiple of pi/2 it gives an exact 0, or at a pole

@@ -23,14 +23,15 @@ TEST_F(JsonProtocolTest, EvalReportsTheResultTheLineAndTheListingWhenAskedFor) {
   EXPECT_EQ(
       session_.Respond(R"({"op":"eval","exp":"a=5 '为变量赋值"})"),
       R"({"op":"eval","result":"5","exp":"a=5 ","numerical_result":5.0,"error_captured":false,)"
-      R"("error_number":-1,"messages":[]})");
+      R"("error_number":-1,"first_error":-1,"error_detail":"","messages":[]})");
   EXPECT_EQ(
       session_.Respond(R"({"op":"eval","exp":"'只有注释","vars":true})"),
       R"({"op":"eval","result":"Numbrel Note Line","exp":"'只有注释","numerical_result":0.0,)"
-      R"("error_captured":false,"error_number":-1,"vars_list":"a\t=\t 5\r\n","messages":[]})");
+      R"("error_captured":false,"error_number":-1,"first_error":-1,"error_detail":"",)"
+      R"("vars_list":"a\t=\t 5\r\n","messages":[]})");
   EXPECT_EQ(session_.Respond(R"({"op":"eval","exp":"b=1","vars":false})"),
             R"({"op":"eval","result":"1","exp":"b=1","numerical_result":1.0,"error_captured":false,)"
-            R"("error_number":-1,"messages":[]})");
+            R"("error_number":-1,"first_error":-1,"error_detail":"","messages":[]})");
   EXPECT_EQ(session_.Respond(R"({"op":"vars","id":3})"),
             R"({"op":"vars","vars_list":"a\t=\t 5\r\nb\t=\t 1\r\n","id":3})");
   // The listing is the last evaluation's, as the control keeps it: a clear empties the table,
@@ -60,14 +61,14 @@ TEST_F(JsonProtocolTest, RepliesKeepTheirSizeWhateverTheTableHolds) {
 TEST_F(JsonProtocolTest, EvalCapturesTheFirstErrorsMessageWhileShowingIsOn) {
   const std::string expected =
       R"({"op":"eval","result":"Error","exp":"1/0+3=4","numerical_result":0.0,"error_captured":true,)"
-      R"("error_number":0,"messages":[{"caption":"[云舟表达式求值控件]发现错误：(",)"
+      R"("error_number":0,"first_error":5,"error_detail":"/","messages":[{"caption":"[云舟表达式求值控件]发现错误：(",)"
       R"("text":"错误号：5\r\n错误信息：函数自变量参数(或运算符的操作数)无效或错误!"}]})";
   EXPECT_EQ(session_.Respond(R"({"op":"eval","exp":"1/0+3=4"})"), expected);
   EXPECT_EQ(session_.Respond(R"({"op":"set","name":"ErrorShowEnabled","value":false})"),
             R"({"op":"set","ok":true,"value":false})");
   EXPECT_EQ(session_.Respond(R"({"op":"eval","exp":"   "})"),
             R"({"op":"eval","result":"","exp":"   ","numerical_result":0.0,"error_captured":true,)"
-            R"("error_number":2,"messages":[]})");
+            R"("error_number":2,"first_error":2,"error_detail":"","messages":[]})");
 }
 
 TEST_F(JsonProtocolTest, ClearGetSetAndProps) {

@@ -250,6 +250,15 @@ TEST_F(ToolTest, AnEndlessLineStopsTheRunAsSoonAsItIsSeen) {
   EXPECT_EQ(within.Status, 0);
 }
 
+// The protocol holds a request whole: one without end is refused as soon as it passes the
+// longest line, after the replies to the requests before it.
+TEST_F(ToolTest, AnEndlessRequestEndsTheProtocolSession) {
+  const RunResult result = RunShell("timeout 60 bash -c \"'" NUMBREL_PROGRAM "' --jsonl < <(printf '{\\\"op\\\":\\\"clear\\\"}\\n'; cat /dev/zero)\"", "");
+  EXPECT_EQ(result.Out, "{\"op\":\"clear\",\"ok\":true}\n");
+  EXPECT_EQ(result.Err, "numbrel: standard input:2: request longer than 16777216 bytes; stopped\n");
+  EXPECT_EQ(result.Status, 2);
+}
+
 TEST_F(ToolTest, VariablesCarryFromFileToFileAndVarsListsThem) {
   const std::string first = WriteFile("first.txt", "r=2\nh=0.5\n");
   const RunResult result = Run("--vars '" + first + "' - ", "n=-r*h\n");
@@ -263,21 +272,58 @@ TEST_F(ToolTest, ErrorLinesGiveStatusOneAndTheMessageOnStandardError) {
   EXPECT_EQ(shown.Out, "1x=9.5" + Separator + "Error\n1+1" + Separator + "2\n");
   EXPECT_EQ(shown.Err,
             "-:1: [云舟表达式求值控件]发现错误：("
-            "\n错误号：4\n错误信息：发现未定义过的函数或变量的标识符错误!\n");
+            "\n错误号：4\n错误信息：发现未定义过的函数或变量的标识符错误!\n错误位置：1x\n");
   EXPECT_EQ(shown.Status, 1);
   const RunResult captioned = Run("--caption=' ' --approximate-bit 1", "1/0\n2/3\n");
   EXPECT_EQ(captioned.Out, "1/0" + Separator + "Error\n2/3" + Separator + "0.7\n");
   EXPECT_EQ(captioned.Err,
             "-:1: 云舟表达式求值控件发现错误：(\n错误号：5\n错误信息：函数自变量参数(或运算符的操作数)"
-            "无效或错误!\n");
+            "无效或错误!\n错误位置：/\n");
   const RunResult quiet = Run("--error-show=off", "pi=3\n");
   EXPECT_EQ(quiet.Err, "");
   EXPECT_EQ(quiet.Status, 1);
 }
 
+// The messages in English, by option or by NUMBREL_MESSAGES; the option wins, and a language
+// that is neither is refused before anything is evaluated.
+TEST_F(ToolTest, WritesTheMessagesInTheLanguageAskedFor) {
+  const std::string english =
+      "-:1: [Numbrel expression evaluator] An error was found :(\nError number: 4\n"
+      "Error message: An identifier names no defined function or variable!\nError at: 1x\n";
+  const std::string chinese =
+      "-:1: [云舟表达式求值控件]发现错误：(\n错误号：4\n错误信息：发现未定义过的函数或变量的标识符错误!\n错误位置：1x\n";
+  const std::string program = "'" NUMBREL_PROGRAM "'";
+  const struct {
+    std::string Command;
+    std::string Err;
+    int Status;
+  } cases[] = {
+      {program + " --messages en", english, 1},
+      {program + " --messages=zh", chinese, 1},
+      {"NUMBREL_MESSAGES=en " + program, english, 1},
+      {"NUMBREL_MESSAGES=zh " + program + " --messages en", english, 1},
+      {"NUMBREL_MESSAGES=fr " + program + " --messages zh", chinese, 1},
+      {program + " --messages en --caption=Mine",
+       "-:1: Mine\nError number: 4\nError message: An identifier names no defined function or variable!\n"
+       "Error at: 1x\n",
+       1},
+      {program + " --messages EN", "numbrel: --messages 'EN': must be en or zh\nTry 'numbrel --help' for more information.\n", 2},
+      {"NUMBREL_MESSAGES=de " + program, "numbrel: NUMBREL_MESSAGES 'de': must be en or zh\nTry 'numbrel --help' for more information.\n", 2},
+  };
+  for (const auto& [command, err, status] : cases) {
+    SCOPED_TRACE(command);
+    const RunResult result = RunShell(command, "1x=9.5\n");
+    EXPECT_EQ(result.Err, err);
+    EXPECT_EQ(result.Status, status);
+    if (status == 1) {
+      EXPECT_EQ(result.Out, "1x=9.5" + Separator + "Error\n");
+    }
+  }
+}
+
 TEST_F(ToolTest, EachMessageSaysWhereItsErrorArose) {
   const std::string box = "[云舟表达式求值控件]发现错误：(\n错误号：5\n错误信息：函数自变量参数(或运算符的操作数)"
-                          "无效或错误!\n";
+                          "无效或错误!\n错误位置：/\n";
   const std::string first = WriteFile("first.txt", "1/0\n\n\t\n1/0\n");
   const std::string second = WriteFile("second.txt", "2\r\n1/0\n");
   const struct {
@@ -513,7 +559,7 @@ TEST_F(ToolTest, JsonlAnswersEveryRequestLineInOrder) {
   EXPECT_EQ(
       result.Out,
       R"({"op":"eval","result":"0.67","exp":"2/3","numerical_result":0.67,"error_captured":false,)"
-      R"("error_number":-1,"messages":[]})"
+      R"("error_number":-1,"first_error":-1,"error_detail":"","messages":[]})"
       "\n"
       R"({"error":"request is not valid JSON","code":"not_json"})"
       "\n"

@@ -2,10 +2,13 @@
 """Drives the interactive session of numbrel through a pseudo-terminal, as a user at a shell
 would: typing, Ctrl-C (the byte 0x03), Ctrl-D, the arrow keys, and two sessions at once."""
 
+import fcntl
 import os
 import pty
 import select
 import shutil
+import signal
+import stat
 import sys
 import tempfile
 import termios
@@ -23,12 +26,13 @@ TIMEOUT = 120.0
 class Terminal:
     """One numbrel session on its own pseudo-terminal."""
 
-    def __init__(self, state_home, extra_env=None):
+    def __init__(self, state_home, extra_env=None, prefix=()):
         env = dict(os.environ, XDG_STATE_HOME=state_home, LC_ALL="C.UTF-8", TERM="dumb")
         env.update(extra_env or {})
+        argv = list(prefix) + [PROGRAM]
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.execve(PROGRAM, [PROGRAM], env)
+            os.execve(argv[0], argv, env)
         self.seen = b""
 
     def read_until(self, marker, timeout=TIMEOUT):
@@ -71,6 +75,19 @@ class Terminal:
         self.type(keys)
         return self.read_prompt()
 
+    def hang_up(self, timeout=TIMEOUT):
+        """Closes the terminal, as when its window is closed, and returns the exit status."""
+        os.close(self.fd)
+        end = time.time() + timeout
+        while time.time() < end:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid != 0:
+                return os.waitstatus_to_exitcode(status)
+            time.sleep(0.02)
+        os.kill(self.pid, 9)
+        os.waitpid(self.pid, 0)
+        raise AssertionError("the session did not end")
+
     def wait(self, timeout=TIMEOUT):
         """Returns the exit status once the session has ended."""
         end = time.time() + timeout
@@ -97,6 +114,11 @@ class Terminal:
             os.close(self.fd)
         except OSError:
             pass  # already waited for and closed
+
+
+# Runs the session as the user nobody where the tests run as root, whom no file mode stops.
+AS_NOBODY = ("/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups") \
+    if os.geteuid() == 0 else ()
 
 
 class SessionTest(unittest.TestCase):
@@ -191,6 +213,114 @@ class SessionTest(unittest.TestCase):
                 leftovers = [n for n in os.listdir(os.path.dirname(self.history))
                              if n not in ("history", "history.lock")]
                 self.assertEqual(leftovers, [])
+
+
+    def history_folder(self):
+        folder = os.path.dirname(self.history)
+        os.makedirs(folder, exist_ok=True)
+        return folder
+
+    def leftovers(self):
+        return sorted(n for n in os.listdir(os.path.dirname(self.history))
+                      if n not in ("history", "history.lock"))
+
+    def test_a_history_that_is_no_regular_file_is_refused_at_once_and_kept(self):
+        # A named pipe would block the start for ever; the prompt's wait bounds the test.
+        os.mkfifo(os.path.join(self.history_folder(), "history"))
+        session = Terminal(self.state)
+        self.addCleanup(session.kill)
+        shown = session.read_until(PROMPT, timeout=30)
+        self.assertIn(b"not a regular file (a named pipe); this session's lines will not be saved", shown)
+        self.assertIn(b"2\r\n", session.answer(b"1+1\r"))
+        session.type(b"\x04")
+        self.assertEqual(session.wait(), 0)
+        self.assertTrue(stat.S_ISFIFO(os.stat(self.history).st_mode))
+        self.assertEqual(self.leftovers(), [])
+
+    def test_a_huge_history_is_not_read_nor_replaced(self):
+        # A sparse file of 1 GB: reading it whole took gigabytes and its NUL bytes came back.
+        with open(os.path.join(self.history_folder(), "history"), "wb") as file:
+            file.write(b"1+1\n")
+            file.truncate(1 << 30)
+        started = time.time()
+        session = self.start()
+        self.assertLess(time.time() - started, 30)
+        self.assertIn(b"2\r\n", session.answer(b"1+1\r"))
+        session.type(b"\x04")
+        session.wait()
+        self.assertEqual(os.stat(self.history).st_size, 1 << 30)
+        with open(self.history, "rb") as file:
+            self.assertEqual(file.read(4), b"1+1\n")
+
+    def test_a_hang_up_a_termination_or_a_closed_terminal_saves_the_history(self):
+        for ending in ("SIGHUP", "SIGTERM", "closed terminal"):
+            with self.subTest(ending=ending):
+                shutil.rmtree(os.path.join(self.state, "numbrel"), ignore_errors=True)
+                session = self.start()
+                session.answer(b"a=41\r")
+                session.answer(b"a+1\r")
+                session.type(b"3*")  # typed, never entered: not an entry
+                session.read_until(b"3*")
+                if ending == "closed terminal":
+                    status = session.hang_up()
+                    self.assertIn(status, (0, -signal.SIGHUP))
+                else:
+                    number = getattr(signal, ending)
+                    os.kill(session.pid, number)
+                    self.assertEqual(session.wait(), -number)
+                with open(self.history, "rb") as file:
+                    self.assertEqual(file.read(), b"a=41\na+1\n")
+                self.assertEqual(self.leftovers(), [])
+
+    def test_an_unreadable_history_is_said_once_and_kept(self):
+        folder = self.history_folder()
+        with open(self.history, "wb") as file:
+            file.write(b"secret\n")
+        os.chmod(self.history, 0o200)
+        if AS_NOBODY:
+            for path in (self.state, folder, self.history):
+                os.chown(path, 65534, 65534)
+        session = Terminal(self.state, prefix=AS_NOBODY)
+        self.addCleanup(session.kill)
+        shown = session.read_prompt()
+        self.assertEqual(shown.count(b"cannot read the history"), 1, shown)
+        self.assertIn(b"Permission denied; this session's lines will not be saved", shown)
+        session.answer(b"1+1\r")
+        session.type(b"\x04")
+        self.assertEqual(session.wait(), 0)
+        os.chmod(self.history, 0o600)
+        with open(self.history, "rb") as file:
+            self.assertEqual(file.read(), b"secret\n")
+
+    def test_a_history_folder_that_cannot_be_written_says_so(self):
+        folder = self.history_folder()
+        if AS_NOBODY:
+            os.chown(self.state, 65534, 65534)
+        os.chmod(folder, 0o555)  # empty: removed with the state folder all the same
+        session = Terminal(self.state, prefix=AS_NOBODY)
+        self.addCleanup(session.kill)
+        session.read_prompt()
+        session.answer(b"1+1\r")
+        session.type(b"\x04")
+        shown = session.read_until(b"Permission denied")
+        self.assertIn(b"the history was not saved: ", shown)
+        self.assertEqual(session.wait(), 0)
+        self.assertEqual(os.listdir(folder), [])
+
+    def test_a_lock_held_elsewhere_ends_the_wait_with_a_message(self):
+        folder = self.history_folder()
+        with open(self.history, "wb") as file:
+            file.write(b"old\n")
+        with open(os.path.join(folder, "history.lock"), "wb") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            session = self.start()
+            session.answer(b"1+1\r")
+            session.type(b"\x04")
+            shown = session.read_until(b"history.lock for 10 s")
+            self.assertIn(b"the history was not saved: another session has held the lock", shown)
+            self.assertEqual(session.wait(), 0)
+        with open(self.history, "rb") as file:
+            self.assertEqual(file.read(), b"old\n")
 
 
 if __name__ == "__main__":

@@ -3,11 +3,11 @@
 #include "control/ocx/NumbrelObject.h"
 
 #include <memory>
+#include <optional>
+#include <variant>
 
 #include "control/layer/Layer.h"
 #include "control/ocx/About.h"
-#include "engine/Conversions.h"
-#include "functions/Functions.h"
 
 namespace numbrel::control {
 namespace {
@@ -16,34 +16,23 @@ using TextOwner = std::unique_ptr<NbChar, decltype(&NbStringFree)>;
 
 TextOwner OwnText(std::u16string_view units) { return {layer::NewText(units), &NbStringFree}; }
 
-// Reads entry name from bag converted to type; false when it is missing, unreadable or of a
-// type that does not convert.
-bool ReadEntry(NbPropertyBag& bag, const NbChar* name, NbVarType type, NbVariant& value) {
+// Reads entry name from bag as a value of the core's types; nothing when it is missing or
+// unreadable.
+std::optional<BagValue> ReadEntry(NbPropertyBag& bag, const NbChar* name) {
   NbVariant stored;
   NbVariantInit(&stored);
-  if (NB_FAILED(bag.Vtbl->Read(&bag, name, &stored))) return false;
-  const NbStatus status = NbVariantChangeType(&value, &stored, type);
-  NbVariantClear(&stored);
-  return NB_SUCCEEDED(status);
-}
-
-// Reads a text entry, converting a Boolean or a number to its text as a saved layout written by
-// hand may hold one ("True", "5", "2.5"). Returns false for a missing or unconvertible entry.
-bool ReadTextEntry(NbPropertyBag& bag, const NbChar* name, std::u16string& text) {
-  NbVariant stored;
-  NbVariantInit(&stored);
-  if (NB_FAILED(bag.Vtbl->Read(&bag, name, &stored))) return false;
-  bool read = true;
+  if (NB_FAILED(bag.Vtbl->Read(&bag, name, &stored))) return std::nullopt;
+  BagValue value;
   switch (stored.Type) {
-    case NB_VT_TEXT: text = layer::TextView(stored.Value.Text); break;
-    case NB_VT_BOOL: text = stored.Value.Bool != NB_FALSE ? u"True" : u"False"; break;
-    case NB_VT_INT16: text = NumberToText(stored.Value.Int16); break;
-    case NB_VT_INT32: text = NumberToText(stored.Value.Int32); break;
-    case NB_VT_DOUBLE: text = NumberToText(stored.Value.Double); break;
-    default: read = false; break;
+    case NB_VT_BOOL: value = stored.Value.Bool != NB_FALSE; break;
+    case NB_VT_INT16: value = stored.Value.Int16; break;
+    case NB_VT_INT32: value = stored.Value.Int32; break;
+    case NB_VT_DOUBLE: value = stored.Value.Double; break;
+    case NB_VT_TEXT: value = std::u16string(layer::TextView(stored.Value.Text)); break;
+    default: break;
   }
   NbVariantClear(&stored);
-  return read;
+  return value;
 }
 
 NbStatus WriteEntry(NbPropertyBag& bag, const NbChar* name, const NbVariant& value) {
@@ -75,23 +64,11 @@ NbVariant BorrowedTextVariant(NbString text) {
   return value;
 }
 
-// Clears a flag when the scope ends, also by an exception.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
 NumbrelObject* NumbrelObject::Create() { return new NumbrelObject(); }
 
-NumbrelObject::NumbrelObject() : engine_(&StandardFunctions(), this) { AddModuleObject(); }
+NumbrelObject::NumbrelObject() { AddModuleObject(); }
 
 NumbrelObject::~NumbrelObject() {
   if (site_ != nullptr) site_->Vtbl->Unknown.Release(reinterpret_cast<NbUnknown*>(site_));
@@ -121,12 +98,6 @@ std::uint32_t NumbrelObject::Release() {
   return left;
 }
 
-std::u16string NumbrelObject::GetExpressionValue(std::u16string& exp) {
-  // The message box may call back into the host, which must not re-enter the evaluation.
-  const FlagScope evaluating(evaluating_);
-  return engine_.GetExpressionValue(exp);
-}
-
 void NumbrelObject::EvaluateText(std::u16string_view input, NbString* exp, NbString& result) {
   std::u16string text(input);
   const std::u16string value = GetExpressionValue(text);
@@ -141,21 +112,6 @@ void NumbrelObject::EvaluateText(std::u16string_view input, NbString* exp, NbStr
 
 void NumbrelObject::ShowAbout() const { OpenProductPage(); }
 
-void NumbrelObject::PutErrorShowEnabled(bool newVal) {
-  engine_.SetErrorShowEnabled(newVal);
-  NotifyChanged(NB_DISPID_ERROR_SHOW_ENABLED, ErrorShowEnabledName);
-}
-
-void NumbrelObject::PutErrorWindowCaption(std::u16string_view newVal) {
-  engine_.SetErrorWindowCaption(CaptionForPut(newVal));
-  NotifyChanged(NB_DISPID_ERROR_WINDOW_CAPTION, ErrorWindowCaptionName);
-}
-
-void NumbrelObject::PutApproximateBit(std::int32_t newVal) {
-  engine_.SetApproximateBit(newVal);
-  NotifyChanged(NB_DISPID_APPROXIMATE_BIT, ApproximateBitName);
-}
-
 void NumbrelObject::SetSite(NbSite* site) {
   if (site != nullptr) site->Vtbl->Unknown.AddRef(reinterpret_cast<NbUnknown*>(site));
   NbSite* old = site_;
@@ -168,58 +124,47 @@ NbSite* NumbrelObject::Site() const {
   return site_;
 }
 
-void NumbrelObject::UserControl_InitProperties() {
-  engine_.SetErrorShowEnabled(DefaultErrorShowEnabled);
-  engine_.SetErrorWindowCaption(std::u16string(DefaultErrorWindowCaption));
-  engine_.SetApproximateBit(DefaultApproximateBit);
-}
+void NumbrelObject::UserControl_InitProperties() { core_.InitProperties(); }
 
 void NumbrelObject::UserControl_ReadProperties(NbPropertyBag& bag) {
-  // An entry that is missing or unreadable takes the value of a newly placed control, so that
-  // a layout without "ApproximateBit" does not round every result to whole numbers.
-  NbVariant value;
-  NbVariantInit(&value);
-  engine_.SetErrorShowEnabled(ReadEntry(bag, ErrorShowEnabledName, NB_VT_BOOL, value)
-                                  ? value.Value.Bool != NB_FALSE
-                                  : DefaultErrorShowEnabled);
-  std::u16string caption;
-  if (!ReadTextEntry(bag, ErrorWindowCaptionName, caption)) caption = DefaultErrorWindowCaption;
-  engine_.SetErrorWindowCaption(std::move(caption));
-  engine_.SetApproximateBit(ReadEntry(bag, ApproximateBitName, NB_VT_INT32, value)
-                                ? value.Value.Int32
-                                : DefaultApproximateBit);
+  core_.ReadProperties([&bag](const char16_t* name) { return ReadEntry(bag, name); });
 }
 
 NbStatus NumbrelObject::UserControl_WriteProperties(NbPropertyBag& bag) const {
-  const TextOwner captionText = OwnText(engine_.ErrorWindowCaption());
   // Every entry is written even when an earlier one fails; the first failure is reported.
-  const NbStatus results[] = {
-      WriteEntry(bag, ExtentXName, Int32Variant(extent_.Width)),
-      WriteEntry(bag, ExtentYName, Int32Variant(extent_.Height)),
-      WriteEntry(bag, ErrorShowEnabledName, BoolVariant(engine_.ErrorShowEnabled())),
-      WriteEntry(bag, ErrorWindowCaptionName, BorrowedTextVariant(captionText.get())),
-      WriteEntry(bag, ApproximateBitName, Int32Variant(engine_.ApproximateBit())),
-  };
-  for (const NbStatus status : results) {
-    if (NB_FAILED(status)) return status;
+  NbStatus first = NB_S_OK;
+  for (const BagEntry& entry : core_.SavedEntries()) {
+    NbStatus status = NB_S_OK;
+    if (const auto* flag = std::get_if<bool>(&entry.Value)) {
+      status = WriteEntry(bag, entry.Name, BoolVariant(*flag));
+    } else if (const auto* number = std::get_if<std::int32_t>(&entry.Value)) {
+      status = WriteEntry(bag, entry.Name, Int32Variant(*number));
+    } else if (const auto* text = std::get_if<std::u16string>(&entry.Value)) {
+      const TextOwner owned = OwnText(*text);
+      status = WriteEntry(bag, entry.Name, BorrowedTextVariant(owned.get()));
+    }
+    if (NB_FAILED(status) && NB_SUCCEEDED(first)) first = status;
   }
-  return NB_S_OK;
+  return first;
 }
 
 void NumbrelObject::UserControl_Resize() {
-  extent_ = {NB_NUMBREL_EXTENT_HIMETRIC, NB_NUMBREL_EXTENT_HIMETRIC};
-  if (site_ != nullptr) site_->Vtbl->SetExtent(site_, &extent_);
+  core_.Resize();
+  if (site_ != nullptr) {
+    const NbSize extent = Extent();
+    site_->Vtbl->SetExtent(site_, &extent);
+  }
 }
 
-void NumbrelObject::ShowMessage(std::u16string_view caption, std::u16string_view text) {
+void NumbrelObject::ShowErrorBox(std::u16string_view caption, std::u16string_view text) {
   if (site_ == nullptr) return;
   const TextOwner captionText = OwnText(caption);
   const TextOwner messageText = OwnText(text);
   site_->Vtbl->ShowMessage(site_, captionText.get(), messageText.get());
 }
 
-void NumbrelObject::NotifyChanged(NbDispId member, const NbChar* name) const {
-  if (site_ != nullptr) site_->Vtbl->OnPropertyChanged(site_, member, name);
+void NumbrelObject::PropertyChanged(std::int32_t dispId, const char16_t* name) {
+  if (site_ != nullptr) site_->Vtbl->OnPropertyChanged(site_, dispId, name);
 }
 
 }  // namespace numbrel::control

@@ -1,6 +1,6 @@
 #pragma once
-// One instance of the Numbrel control: its engine with the three settings, its site, its
-// extent, and the lifecycle operations the container calls.
+// One instance of the Numbrel control as the component layer serves it: the layer's faces over
+// the control core (control/core), the site, and the lifecycle operations the container calls.
 
 #include <atomic>
 #include <cstdint>
@@ -10,8 +10,7 @@
 
 #include <numbrel/component.h>
 
-#include "engine/EngineState.h"
-#include "engine/SettingTable.h"
+#include "control/core/ControlCore.h"
 #include "control/ocx/Module.h"
 
 namespace numbrel::control {
@@ -34,19 +33,8 @@ struct ControlFace {
 extern const NbNumbrelVtbl NumbrelVtable;
 extern const NbControlVtbl ControlVtable;
 
-/// The names of the persisted entries, which equal the property names (each name in the table
-/// ends with a NUL, as a literal does).
-inline constexpr const NbChar* ErrorShowEnabledName =
-    InfoOf(Setting::ErrorShowEnabled).Property.data();
-inline constexpr const NbChar* ErrorWindowCaptionName =
-    InfoOf(Setting::ErrorWindowCaption).Property.data();
-inline constexpr const NbChar* ApproximateBitName = InfoOf(Setting::ApproximateBit).Property.data();
-/// The entries under which the extent is kept beside the settings.
-inline constexpr const NbChar* ExtentXName = u"ExtentX";
-inline constexpr const NbChar* ExtentYName = u"ExtentY";
-
 /// An instance. Every call but AddRef and Release must come from the thread that created it.
-class NumbrelObject final : private MessagePresenter {
+class NumbrelObject final : private PlatformFace {
  public:
   /// Returns a new instance holding one reference; throws std::bad_alloc.
   static NumbrelObject* Create();
@@ -65,7 +53,7 @@ class NumbrelObject final : private MessagePresenter {
   template <class Body>
   NbStatus Enter(Body&& body) noexcept {
     if (std::this_thread::get_id() != creator_) return NB_E_WRONG_THREAD;
-    if (evaluating_) return NB_E_BUSY;
+    if (core_.Evaluating()) return NB_E_BUSY;
     const SelfReference alive(*this);
     return Guarded(body);
   }
@@ -78,27 +66,25 @@ class NumbrelObject final : private MessagePresenter {
   }
 
   // The members of _Numbrel.
-  void ClearVarList() { engine_.ClearVarList(); }
-  std::u16string GetVariableValue(std::u16string_view varName) const {
-    return engine_.GetVariableValue(varName);
-  }
+  void ClearVarList() { core_.ClearVarList(); }
+  std::u16string GetVariableValue(std::u16string_view varName) const { return core_.GetVariableValue(varName); }
   /// Evaluates exp, which receives its normalized form.
-  std::u16string GetExpressionValue(std::u16string& exp);
+  std::u16string GetExpressionValue(std::u16string& exp) { return core_.GetExpressionValue(exp); }
   /// Evaluates input and stores the new result text in result; when exp is not null, also
   /// replaces the caller's text *exp by the normalized input. Throws std::bad_alloc with *exp
   /// and result unchanged.
   void EvaluateText(std::u16string_view input, NbString* exp, NbString& result);
   void ShowAbout() const;
-  bool ErrorShowEnabled() const { return engine_.ErrorShowEnabled(); }
-  void PutErrorShowEnabled(bool newVal);
-  double NumericalResult() const { return engine_.NumericalResult(); }
-  const std::u16string& VarsList() const { return engine_.VarsList(); }
-  bool ErrorCaptured() const { return engine_.ErrorCaptured(); }
-  std::int16_t ErrorNumber() const { return engine_.ErrorNumber(); }
-  const std::u16string& ErrorWindowCaption() const { return engine_.ErrorWindowCaption(); }
-  void PutErrorWindowCaption(std::u16string_view newVal);
-  std::int32_t ApproximateBit() const { return engine_.ApproximateBit(); }
-  void PutApproximateBit(std::int32_t newVal);
+  bool ErrorShowEnabled() const { return core_.ErrorShowEnabled(); }
+  void PutErrorShowEnabled(bool newVal) { core_.PutErrorShowEnabled(newVal); }
+  double NumericalResult() const { return core_.NumericalResult(); }
+  const std::u16string& VarsList() const { return core_.VarsList(); }
+  bool ErrorCaptured() const { return core_.ErrorCaptured(); }
+  std::int16_t ErrorNumber() const { return core_.ErrorNumber(); }
+  const std::u16string& ErrorWindowCaption() const { return core_.ErrorWindowCaption(); }
+  void PutErrorWindowCaption(std::u16string_view newVal) { core_.PutErrorWindowCaption(newVal); }
+  std::int32_t ApproximateBit() const { return core_.ApproximateBit(); }
+  void PutApproximateBit(std::int32_t newVal) { core_.PutApproximateBit(newVal); }
 
   // The container's side.
   void SetSite(NbSite* site);
@@ -112,7 +98,7 @@ class NumbrelObject final : private MessagePresenter {
   NbStatus UserControl_WriteProperties(NbPropertyBag& bag) const;
   /// The container has changed the size: it goes back to 660 by 660 twips.
   void UserControl_Resize();
-  NbSize Extent() const { return extent_; }
+  NbSize Extent() const { return {core_.ExtentX(), core_.ExtentY()}; }
 
  private:
   // Holds a reference to the instance for as long as it lives.
@@ -130,17 +116,15 @@ class NumbrelObject final : private MessagePresenter {
   NumbrelObject();
   ~NumbrelObject() override;
 
-  void ShowMessage(std::u16string_view caption, std::u16string_view text) override;
-  void NotifyChanged(NbDispId member, const NbChar* name) const;
+  void ShowErrorBox(std::u16string_view caption, std::u16string_view text) override;
+  void PropertyChanged(std::int32_t dispId, const char16_t* name) override;
 
   NumbrelFace numbrelFace_{{&NumbrelVtable}, this};
   ControlFace controlFace_{{&ControlVtable}, this};
   std::atomic<std::uint32_t> references_{1};
   std::thread::id creator_ = std::this_thread::get_id();
-  bool evaluating_ = false;
   NbSite* site_ = nullptr;
-  NbSize extent_{NB_NUMBREL_EXTENT_HIMETRIC, NB_NUMBREL_EXTENT_HIMETRIC};
-  EngineState engine_;
+  ControlCore core_{*this};
 };
 
 }  // namespace numbrel::control

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "control/ocx/Exports.h"
-#include "control/ocx/Pictures.h"
+#include "control/core/Pictures.h"
 
 namespace numbrel::control {
 namespace {

@@ -63,7 +63,8 @@ RegistryUpdate Failure(const std::string& path, const std::string& what, int err
 }
 
 // Takes the writers' lock; the descriptor holds it until it closes. The lock file is opened
-// without blocking, so that a named pipe planted in its place is refused at once.
+// without blocking, so that a named pipe planted in its place is refused at once, and a lock
+// another process keeps is waited for at most files::LockWaitLimit.
 int LockWriters(const std::string& path, RegistryUpdate& failure) {
   const std::string lockPath = path + ".lock";
   const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
@@ -77,9 +78,13 @@ int LockWriters(const std::string& path, RegistryUpdate& failure) {
     ::close(fd);
     return -1;
   }
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    failure = Failure(lockPath, "cannot lock", errno);
+  // A writer that keeps the lock for ever (stopped, or holding it on purpose) is waited for only
+  // so long.
+  if (const int error = files::LockExclusive(fd, files::LockWaitLimit); error != 0) {
+    failure = error == ETIMEDOUT
+                  ? RegistryUpdate{NB_E_REGISTRY_IO, lockPath + ": another process has held the lock for " +
+                                                         std::to_string(files::LockWaitLimit.count() / 1000) + " s"}
+                  : Failure(lockPath, "cannot lock", error);
     ::close(fd);
     return -1;
   }

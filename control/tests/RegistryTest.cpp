@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -333,6 +335,22 @@ TEST_F(RegistryFileTest, WriterDyingMidUpdateLeavesTheOldRegistry) {
   ASSERT_EQ(update.Status, NB_S_OK) << update.Error;
   EXPECT_FALSE(testing::FileExists(path_ + ".tmp.crashed"));
   EXPECT_EQ(registry::LoadRegistry(path_).Value.Sections.size(), 2u);
+}
+
+// Another process that keeps the writers' lock (stopped, or holding it on purpose) is waited
+// for only so long: the update then fails, says so, and leaves the registry as it was.
+TEST_F(RegistryFileTest, ALockHeldElsewhereEndsTheWaitWithAMessage) {
+  ASSERT_EQ(registry::UpdateRegistry(path_, [](Registry& entries) { entries.Put(ClassSection(1)); }).Status, NB_S_OK);
+  const std::string before = testing::ReadFile(path_);
+  const int held = ::open((path_ + ".lock").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const registry::RegistryUpdate update =
+      registry::UpdateRegistry(path_, [](Registry& entries) { entries.Put(ClassSection(2)); });
+  ::close(held);
+  EXPECT_EQ(update.Status, NB_E_REGISTRY_IO);
+  EXPECT_EQ(update.Error, path_ + ".lock: another process has held the lock for 10 s");
+  EXPECT_EQ(testing::ReadFile(path_), before);
 }
 
 TEST(RegistryLocationTest, FollowsTheEnvironment) {

@@ -8,7 +8,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "demo/Form1.h"
 #include "demo/ProgramFiles.h"
@@ -60,11 +68,60 @@ QByteArray ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+/// A named pipe in place of a file. Should the window wait on it after all, a watchdog opens it
+/// for writing once a while has passed, so that the wait ends and the test fails instead of
+/// hanging; Blocked() tells it. The watchdog waits on a condition, not a sleep.
+class PipeGuard {
+ public:
+  explicit PipeGuard(const QString& path) : path_(QFile::encodeName(path).toStdString()) {
+    QFile::remove(path);
+    made_ = ::mkfifo(path_.c_str(), 0600) == 0;
+    watchdog_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (done_.wait_for(lock, std::chrono::seconds(10), [this] { return stopped_; })) return;
+      blocked_ = true;
+      while (!done_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopped_; })) {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      }
+    });
+  }
+  ~PipeGuard() { Blocked(); }
+  PipeGuard(const PipeGuard&) = delete;
+  PipeGuard& operator=(const PipeGuard&) = delete;
+  bool Made() const { return made_; }
+  bool Blocked() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopped_ = true;
+    }
+    done_.notify_all();
+    if (watchdog_.joinable()) watchdog_.join();
+    return blocked_;
+  }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool stopped_ = false;
+  bool blocked_ = false;
+  std::thread watchdog_;
+};
+
+/// What the window says when Numbrel1 cannot be used.
+constexpr QStringView MissingControlText = u"控件 Numbrel1 无法使用，不能计算表达式：";
+
+/// How a test spoils what the control needs: the layout, or the registered control file.
+enum class Spoiled { Layout, LayoutPipe, ControlPipe };
+
 }  // namespace
 
 }  // namespace numbrel::demo::testing
 
 Q_DECLARE_METATYPE(numbrel::demo::testing::Place)
+Q_DECLARE_METATYPE(numbrel::demo::testing::Spoiled)
 
 namespace numbrel::demo::testing {
 
@@ -323,8 +380,101 @@ class Form1FilesTest final : public QObject {
                               (ExpectedControlArgument() + ExpectedControlArgument()).toUtf8(),
                               ProgramWaitMs);
     Editor().setPlainText(QStringLiteral("1+1"));
+    watchdog_->Expect({});
     Press("Command1");
-    QCOMPARE(Editor().toPlainText(), QStringLiteral("1+1            '结果为:\n"));
+    QCOMPARE(watchdog_->Seen().size(), 1);
+    QVERIFY(watchdog_->Seen().first().Text.startsWith(MissingControlText.toString() + u'\n'));
+    QCOMPARE(Editor().toPlainText(), QStringLiteral("1+1"));
+  }
+
+  // A window whose control cannot be used says why in a message box once it is up, and again
+  // for every command that needs the control; no line gets a result.
+  void SaysWhyTheControlIsMissingAndLeavesTheLines_data() {
+    QTest::addColumn<Spoiled>("spoiled");
+    QTest::addColumn<QByteArray>("layout");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a malformed layout") << Spoiled::Layout << QByteArray("numbrel-layout 1\nobject Numbrel1\n")
+                                        << QStringLiteral("Form1.layout: ");
+    QTest::newRow("an entry twice")
+        << Spoiled::Layout
+        << QByteArray("numbrel-layout 1\nobject Numbrel1 Numbrelkit.Numbrel\n  approximatebit = 1\n"
+                      "  approximatebit = 2\nend\n")
+        << QStringLiteral("the entry approximatebit appears twice");
+    QTest::newRow("a class that is not registered")
+        << Spoiled::Layout << QByteArray("numbrel-layout 1\nobject Numbrel1 Other.Thing\nend\n")
+        << QStringLiteral("the class \"Other.Thing\" is not registered");
+    QTest::newRow("the layout a named pipe") << Spoiled::LayoutPipe << QByteArray()
+                                             << QStringLiteral("not a regular file (a named pipe)");
+    QTest::newRow("the control file a named pipe") << Spoiled::ControlPipe << QByteArray()
+                                                   << QStringLiteral("not a regular file (a named pipe)");
+  }
+  void SaysWhyTheControlIsMissingAndLeavesTheLines() {
+    QFETCH(Spoiled, spoiled);
+    QFETCH(QByteArray, layout);
+    QFETCH(QString, reason);
+    QVERIFY(folder_->RegisterControl());
+    std::unique_ptr<PipeGuard> pipe;
+    if (spoiled == Spoiled::Layout) folder_->WriteLayout(layout);
+    if (spoiled == Spoiled::LayoutPipe) pipe = std::make_unique<PipeGuard>(LayoutFilePath(folder_->Path()));
+    if (spoiled == Spoiled::ControlPipe) {
+      const QString fifo = folder_->Scratch(QStringLiteral("Numbrel.ocx"));
+      pipe = std::make_unique<PipeGuard>(fifo);
+      QFile registry(folder_->RegistryPath());
+      QVERIFY(registry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      registry.write("numbrel-registry 1\n[progid Numbrelkit.Numbrel]\nclass = {5EA0321E-71B1-4A27-A9B0-F93C417DC806}\n"
+                     "[class {5EA0321E-71B1-4A27-A9B0-F93C417DC806}]\nfile = " + QFile::encodeName(fifo) + "\n");
+    }
+    if (pipe) QVERIFY(pipe->Made());
+    form_ = std::make_unique<Form1>(folder_->Environment(QStringLiteral("/bin/true")));
+    if (pipe) QVERIFY2(!pipe->Blocked(), "the window waited on the named pipe");
+    QVERIFY(!form_->HasControl());
+    QVERIFY2(form_->ControlProblem().contains(reason), qUtf8Printable(form_->ControlProblem()));
+    const QString said = MissingControlText.toString() + u'\n' + form_->ControlProblem();
+    watchdog_->Expect({});
+    form_->show();
+    QTRY_COMPARE_WITH_TIMEOUT(watchdog_->Seen().size(), 1, ProgramWaitMs);
+    QCOMPARE(watchdog_->Seen().at(0).Text, said);
+    QCOMPARE(watchdog_->Seen().at(0).Icon, QMessageBox::Warning);
+    Editor().setPlainText(QStringLiteral("1+1\n2*3"));
+    watchdog_->Expect({});
+    Press("Command1");
+    QCOMPARE(watchdog_->Seen().size(), 2);
+    QCOMPARE(watchdog_->Seen().at(1).Text, said);
+    QCOMPARE(Editor().toPlainText(), QStringLiteral("1+1\n2*3"));
+    watchdog_->Expect({});
+    Press("Command4");
+    QCOMPARE(watchdog_->Seen().size(), 3);
+    QCOMPARE(watchdog_->Seen().at(2).Text, said);
+  }
+
+  // A sample that is no text is refused at loading with one message, whatever its size; the
+  // editor keeps its text.
+  void RefusesASampleThatIsNotTextWithOneMessage_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a NUL byte") << QByteArray("1+1\r\n2\0" "3\r\n", 9) << QStringLiteral("binary input (NUL byte) in line 2");
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("1\r2\n3\xFF\r\n") << QStringLiteral("malformed UTF-8 in line 3");
+    QByteArray binary;
+    for (int i = 0; i < 200 * 1024; ++i) binary += static_cast<char>((i * 7919 + i / 13) & 0xFF);
+    QTest::newRow("200 KB of binary bytes") << binary << QStringLiteral("binary input (NUL byte) in line 1");
+    QTest::newRow("larger than the limit") << QByteArray() << QStringLiteral("larger than the limit of 16777216 bytes");
+  }
+  void RefusesASampleThatIsNotTextWithOneMessage() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    OpenRegisteredForm();
+    folder_->WriteSample(QStringLiteral("simple.txt"), content);
+    if (content.isEmpty()) {
+      QFile sample(folder_->Path() + QStringLiteral("/sample/simple.txt"));
+      QVERIFY(sample.resize(MaxSampleBytes + 1));
+    }
+    Editor().setPlainText(QStringLiteral("earlier text"));
+    watchdog_->Expect({});
+    Press("Command6");
+    QCOMPARE(watchdog_->Seen().size(), 1);
+    QCOMPARE(watchdog_->Seen().first().Title, QStringLiteral("Information"));
+    QCOMPARE(watchdog_->Seen().first().Text, QStringLiteral("例程文件不是文本，未载入：simple.txt\n") + reason);
+    QCOMPARE(Editor().toPlainText(), QStringLiteral("earlier text"));
   }
 };
 

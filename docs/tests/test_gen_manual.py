@@ -75,5 +75,25 @@ class SourceTest(unittest.TestCase):
                 gen.render_troff(page, "0")
 
 
+class ExampleTest(unittest.TestCase):
+    def test_an_example_file_is_shown_as_it_is(self):
+        root = tempfile.mkdtemp()
+        os.mkdir(os.path.join(root, "manual"))
+        os.mkdir(os.path.join(root, "examples"))
+        with open(os.path.join(root, "examples", "x.c"), "w", encoding="utf-8") as f:
+            f.write("int main(void) {\n  return 0;  \n}\n")
+        page_path = os.path.join(root, "manual", "t.txt")
+        with open(page_path, "w", encoding="utf-8") as f:
+            f.write('.page t 3 "test"\n# Example\n\n@example x.c\n\nafter\n')
+        page = gen.parse_page(page_path)
+        [pre] = [b for b in page.blocks if b.kind == "pre"]
+        self.assertEqual(pre.lines, ["int main(void) {", "  return 0;  ", "}"])
+        self.assertEqual(page.blocks[-1].text, "after")
+        with open(page_path, "w", encoding="utf-8") as f:
+            f.write('.page t 3 "test"\n# Example\n\n@example missing.c\n')
+        with self.assertRaises(SystemExit):
+            gen.parse_page(page_path)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -229,6 +229,27 @@ TEST(NumberToTextTest, MatchesTheSeventeenDigitFormOnRandomNumbers) {
   }
 }
 
+// Decimals of up to six places and 15 digits, the numbers of most sheets, which have a quick
+// way of their own, and their neighbouring doubles, which do not take it.
+TEST(NumberToTextTest, MatchesTheSeventeenDigitFormOnShortDecimals) {
+  std::mt19937_64 random(1906);
+  for (int i = 0; i < RandomRounds / 8; ++i) {
+    const int places = static_cast<int>(random() % 7);
+    const int digits = 1 + static_cast<int>(random() % 15);
+    const auto units = static_cast<double>(random() % static_cast<std::uint64_t>(std::pow(10.0, digits)));
+    const double x = (i % 2 == 0 ? 1 : -1) * units / std::pow(10.0, places);
+    if (x == 0) continue;
+    ExpectTextsOf(x, true);
+    ExpectTextsOf(std::nextafter(x, 0.0), true);
+    ExpectTextsOf(std::nextafter(x, 2 * x), true);
+  }
+  for (const double x : {1e15 - 1, 1e15, 1e15 + 2, 999999999.999999, 1e9, 1e9 + 0.5, 0.000001, 0.0000015, 1e-7}) {
+    SCOPED_TRACE(x);
+    ExpectTextsOf(x, true);
+    ExpectTextsOf(-x, true);
+  }
+}
+
 TEST(NumberToTextTest, MatchesTheSeventeenDigitFormAtEdges) {
   std::vector<double> values = {
       999999999999999.5, 999999999999999.375, 99999999999999.95, 562949953421312.125,

@@ -146,6 +146,12 @@ class Pair {
     reference_.SetApproximateBit(approximateBit);
   }
 
+  /// Gives the engine a host function whose name no line holds: from then on it reads every
+  /// line through the rewriting and calls its functions through the host functions' dispatcher.
+  void AddHostFunction() {
+    ASSERT_EQ(engine_.DefineFunction("zzhost", 1, 1, [](FunctionArguments args) { return args[0]; }), Status::Ok);
+  }
+
   /// Returns the first difference, or the empty text.
   std::string Evaluate(const std::u16string& line) {
     presenter_.Codes.clear();
@@ -215,17 +221,36 @@ TEST(FrontEndTest, AgreesWithTheStepByStepReferenceOnRandomLines) {
   EXPECT_EQ(codes.size(), EvalErrorCodeCount);
 }
 
+// An engine with host functions leaves the fast front end and the built-in dispatcher's direct
+// call aside; for the language without them it must give exactly what the reference gives.
+TEST(FrontEndTest, AnEngineWithHostFunctionsAgreesWithTheReference) {
+  for (const std::int32_t setting : {-1, 0, 3, 22}) {
+    std::mt19937 random(static_cast<std::uint32_t>(20270102 + setting));
+    LineMaker maker(random);
+    Pair pair(setting);
+    pair.AddHostFunction();
+    for (int n = 0; n < 3000; ++n) {
+      const std::u16string line = n % 3 == 0 ? PlainArithmeticLine(random) : maker.Line();
+      SCOPED_TRACE("\"" + ToUtf8(line) + "\" at ApproximateBit " + std::to_string(setting));
+      ASSERT_EQ(pair.Evaluate(line), "");
+      if (n % 50 == 0) {
+        ASSERT_EQ(pair.ReadVariables(), "");
+      }
+    }
+  }
+}
+
 // Plain arithmetic with deep groups and long numbers, which the fast front end takes.
 TEST(FrontEndTest, AgreesWithTheReferenceOnPlainArithmetic) {
   std::mt19937 random(20261222);
   const std::int32_t settings[] = {-1, 0, 2, 15, 22};
   int taken = 0;
   const int lines = 20000;
+  PlainLineReader reader;
   for (int n = 0; n < lines; ++n) {
     const std::u16string line = PlainArithmeticLine(random);
     const std::int32_t setting = settings[n % 5];
-    TokenList tokens;
-    taken += CutPlainLine(line, tokens);
+    taken += reader.Start(line) == PlainDecline::None;
     Pair pair(setting);
     SCOPED_TRACE("\"" + ToUtf8(line) + "\" at ApproximateBit " + std::to_string(setting));
     ASSERT_EQ(pair.Evaluate(line), "");

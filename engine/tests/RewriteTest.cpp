@@ -249,11 +249,11 @@ std::string Describe(const Token& token) {
          " " + (token.HasShortValue ? std::to_string(token.ShortValue) : "-") + "\n";
 }
 
-// Every token that tokens hands out from where it stands, as describe tells it.
+// Every token that tokens hands out from the current one on, as describe tells it.
 template <typename Describer>
 std::string ReadAll(Tokenizer& tokens, Describer describe) {
   std::string read;
-  for (tokens.NextToken(); tokens.CurrentTokenType() != TokenType::None; tokens.NextToken()) {
+  for (; tokens.CurrentTokenType() != TokenType::None; tokens.NextToken()) {
     read += describe(tokens.Current());
   }
   return read;
@@ -264,7 +264,9 @@ std::string ReadTokens(std::u16string text) {
   VariableTable variables;
   RecordingSink sink;
   Tokenizer tokens(variables, sink);
-  tokens.Swap(text);
+  CanonicalTextReader reader;
+  reader.Start(text);
+  tokens.Start(reader);
   return ReadAll(tokens, Describe);
 }
 
@@ -303,16 +305,19 @@ std::string DescribeCut(const Token& token) {
   return read + Describe(NumberToken(exponent)) + Describe(DelimiterToken(Delimiter::Close));
 }
 
-// The tokens cut in advance, as the same text.
-std::string ListTokens(const TokenList& tokens) {
-  std::string read;
-  for (const Token* token = tokens.Room.data(); token->Type != TokenType::None; ++token) read += DescribeCut(*token);
+// The tokens that the fast front end cuts from a line it has taken, as the same text.
+std::string ListTokens(PlainLineReader& reader) {
+  VariableTable variables;
+  RecordingSink sink;
+  Tokenizer tokens(variables, sink);
+  tokens.Start(reader);
+  std::string read = ReadAll(tokens, DescribeCut);
+  EXPECT_TRUE(sink.Codes.empty());
   return read;
 }
 
-// The fast front end must give the text of the full rewriting whenever it takes a line, cut
-// into the very tokens the tokenizer reads from that text, and take only lines that raise no
-// error.
+// The fast front end must cut the very tokens that the tokenizer reads from the text of the
+// step-by-step rewriting whenever it takes a line, and take only lines that raise no error.
 TEST(RewriteExpressionTest, FastFrontEndAgreesWithTheFullRewritingOnRandomLines) {
   const std::array<std::u16string_view, 58> fragments = {
       u"x", u"Y", u"abc", u"e", u"E", u"pi", u"Pi", u"true", u"false", u"sqrt", u"sin", u"ABS",
@@ -325,25 +330,21 @@ TEST(RewriteExpressionTest, FastFrontEndAgreesWithTheFullRewritingOnRandomLines)
   std::uniform_int_distribution<int> length(1, 12);
   int taken = 0;
   int declinedGood = 0;
+  PlainLineReader reader;
   for (int line = 0; line < 20000; ++line) {
     std::u16string text;
     for (int n = length(random); n > 0; --n) text += fragments[pick(random)];
     SCOPED_TRACE(ToUtf8(text));
     RecordingSink full;
-    const std::u16string expected = RewriteExpressionInFull(text, full);
-    std::u16string direct = u"left over";
-    TokenList cut;
-    const bool cuts = CutPlainLine(text, cut);
-    if (!RewritePlainLine(text, direct)) {
-      ASSERT_FALSE(cuts);
+    const std::u16string expected = RewriteExpression(text, full);
+    const PlainDecline why = reader.Start(text);
+    if (why != PlainDecline::None) {
       if (full.Codes.empty()) ++declinedGood;
       continue;
     }
     ++taken;
     ASSERT_EQ(full.Codes, std::vector<int>{});
-    ASSERT_EQ(ToUtf8(direct), ToUtf8(expected));
-    ASSERT_TRUE(cuts);
-    ASSERT_EQ(ListTokens(cut), ReadTokens(expected));
+    ASSERT_EQ(ListTokens(reader), ReadTokens(expected));
   }
   // Enough lines of both kinds: taken ones to compare, and good ones left to the full path.
   EXPECT_GT(taken, 1000);
@@ -354,18 +355,36 @@ TEST(RewriteExpressionTest, FastFrontEndTakesPlainLines) {
   const std::u16string_view lines[] = {
       u"y*x*x-lg(abs(661*5.9e-3/y)+1)/x", u"-(2) + SQRT(4) * pi", u"  1e3  ", u"true-false",
       u"(1)sin(2)", u"2.3E-3+.5e2", u"a = 5 , b==6", u"1 < = 2 == 3", u"2<==3", u"x = y <>",
-      u"(-true)+(+e)"};
+      u"(-true)+(+e)", u"permutation(5,2)", u"2e12345678901234"};
+  PlainLineReader reader;
   for (const std::u16string_view view : lines) {
     const std::u16string text(view);
     SCOPED_TRACE(ToUtf8(text));
     RecordingSink full;
-    std::u16string direct;
-    ASSERT_TRUE(RewritePlainLine(text, direct));
-    const std::u16string expected = RewriteExpressionInFull(text, full);
-    EXPECT_EQ(ToUtf8(direct), ToUtf8(expected));
-    TokenList cut;
-    ASSERT_TRUE(CutPlainLine(text, cut));
-    EXPECT_EQ(ListTokens(cut), ReadTokens(expected));
+    ASSERT_EQ(reader.Start(text), PlainDecline::None);
+    const std::u16string expected = RewriteExpression(text, full);
+    EXPECT_EQ(ListTokens(reader), ReadTokens(expected));
+  }
+}
+
+// Each short reader declines the lines of its rule, for the reason it gives.
+TEST(RewriteExpressionTest, FastFrontEndSaysWhyItDeclines) {
+  const std::pair<std::u16string_view, PlainDecline> lines[] = {
+      {u"1+\t2", PlainDecline::Character},        {u"x+$", PlainDecline::Character},
+      {u"(1) (2)", PlainDecline::JuxtaposedGroups}, {u"2(3)", PlainDecline::GluedToGroup},
+      {u"(2)x", PlainDecline::GluedToGroup},         {u"h sin(1)", PlainDecline::NoDelimiterAfter},
+      {u"1.2.3", PlainDecline::NumberForm},          {u".", PlainDecline::NumberForm},
+      {u"1e2.5", PlainDecline::Literal},             {u"2e", PlainDecline::Literal},
+      {u"x2e3", PlainDecline::Literal},              {u"1 2", PlainDecline::NoDelimiterAfter},
+      {u"2*INF", PlainDecline::ReservedName},        {u"pi=3", PlainDecline::ConstantAssigned},
+      {u"7+mod", PlainDecline::WordOperator},      {u"x1or2", PlainDecline::WordOperator},
+      {u"__1", PlainDecline::NameForm},              {u"(1+2", PlainDecline::Unbalanced},
+      {u"   ", PlainDecline::Empty},
+  };
+  PlainLineReader reader;
+  for (const auto& [line, why] : lines) {
+    SCOPED_TRACE(ToUtf8(line));
+    EXPECT_EQ(reader.Start(std::u16string(line)), why);
   }
 }
 
@@ -380,6 +399,7 @@ TEST(RewriteExpressionTest, FastFrontEndCutsLongLinesAWindowAtATime) {
   const std::u16string_view operators[] = {u"+", u"-", u"*", u"/", u"^", u"<", u"<=", u"< =", u"<==", u"< = =",
                                            u">", u">=", u"<>", u",", u"--+-", u" - ", u"<", u"> ", u"<>="};
   std::mt19937 random(20261224);
+  PlainLineReader reader;
   for (const std::size_t pieces : {100, 127, 128, 129, 255, 256, 257, 600, 2000}) {
     for (int round = 0; round < 3; ++round) {
       std::u16string line;
@@ -389,24 +409,17 @@ TEST(RewriteExpressionTest, FastFrontEndCutsLongLinesAWindowAtATime) {
       }
       if (round == 1) line += u"<";  // a delimiter at the very end
       if (round == 2) line += u"<>";  // a pair at the very end, which stays two delimiters
-      SCOPED_TRACE(std::to_string(pieces) + " pieces, round " + std::to_string(round));
-      std::u16string rewritten;
-      ASSERT_TRUE(RewritePlainLine(line, rewritten));
-      std::u16string copy = line;
-      PlainLineWindows windows;
-      ASSERT_TRUE(windows.Start(copy));
-      VariableTable variables;
-      RecordingSink sink;
-      Tokenizer tokens(variables, sink);
-      tokens.StartSource(windows);
-      EXPECT_EQ(ReadAll(tokens, DescribeCut), ReadTokens(rewritten));
-      EXPECT_TRUE(sink.Codes.empty());
+      SCOPED_TRACE(std::to_string(pieces) + " pieces, round " + std::to_string(round) + ", " +
+                   std::to_string(line.size()) + " characters");
+      RecordingSink full;
+      const std::u16string rewritten = RewriteExpression(line, full);
+      ASSERT_EQ(full.Codes, std::vector<int>{});
+      ASSERT_EQ(reader.Start(line), PlainDecline::None);
+      EXPECT_EQ(ListTokens(reader), ReadTokens(rewritten));
     }
   }
   // A line the fast front end does not take is refused as a whole, before any token.
-  std::u16string refused = std::u16string(5000, u'1') + u"+(2";
-  PlainLineWindows windows;
-  EXPECT_FALSE(windows.Start(refused));
+  EXPECT_EQ(reader.Start(std::u16string(5000, u'1') + u"+(2"), PlainDecline::Unbalanced);
 }
 
 }  // namespace

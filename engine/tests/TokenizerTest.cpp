@@ -27,20 +27,24 @@ struct Token {
 
 class TokenizerTest : public ::testing::Test {
  protected:
-  // Reads tokens until none is left, or at most limit tokens.
+  // Reads tokens until none is left, or at most limit tokens; starting reads the first.
   std::vector<Token> ReadAll(std::u16string text, int limit = 16) {
-    tokens.Swap(text);
+    Load(text);
     std::vector<Token> read;
-    for (int i = 0; i < limit; ++i) {
-      tokens.NextToken();
-      if (tokens.CurrentTokenType() == TokenType::None) break;
+    for (int i = 0; i < limit && tokens.CurrentTokenType() != TokenType::None; ++i, tokens.NextToken()) {
       read.push_back({std::u16string(tokens.CurrentToken()), tokens.CurrentTokenType()});
     }
     return read;
   }
 
+  void Load(std::u16string text) {
+    reader.Start(text);
+    tokens.Start(reader);
+  }
+
   VariableTable variables;
   RecordingSink sink;
+  CanonicalTextReader reader;
   Tokenizer tokens{variables, sink};
 };
 
@@ -107,10 +111,9 @@ TEST(VariableTableTest, FindsEveryNameAtItsPlaceUntilCleared) {
 }
 
 TEST_F(TokenizerTest, RefusesAnUnrecognizedCharacterWithoutConsumingIt) {
-  std::u16string text = u"$5";
-  tokens.Swap(text);
+  Load(u"$5");
   for (int i = 0; i < 2; ++i) {
-    tokens.NextToken();
+    if (i > 0) tokens.NextToken();
     EXPECT_EQ(tokens.CurrentTokenType(), TokenType::None);
     EXPECT_EQ(tokens.CurrentToken(), u"");
   }
@@ -142,11 +145,16 @@ TEST(TokenizerWindowTest, ReadsWhatTheLiteralTokenizerReads) {
       Tokenizer tokens(fast, fastCodes);
       reference::StepwiseTokenizer expected(literal, literalCodes);
       std::u16string copy = text;
-      tokens.Swap(copy);
+      CanonicalTextReader reader;
+      reader.Start(copy);
+      tokens.Start(reader);
       expected.Load(text);
+      expected.NextToken();  // as the start reads the first token
       for (std::size_t read = 0; read < 2 * count + 4; ++read) {
-        tokens.NextToken();
-        expected.NextToken();
+        if (read > 0) {
+          tokens.NextToken();
+          expected.NextToken();
+        }
         ASSERT_EQ(ToUtf8(tokens.CurrentToken()), ToUtf8(expected.CurrentToken())) << "token " << read;
         ASSERT_EQ(tokens.CurrentTokenType(), expected.CurrentTokenType());
         ASSERT_EQ(tokens.CurrentDelimiter(), expected.CurrentDelimiter());

@@ -139,9 +139,11 @@ std::vector<std::uint64_t> HalfwaySquareRoots(std::uint64_t first, std::size_t c
 
 // The deviations of (0, 2n) from their mean are -n and n, so cov is twice the square of n and
 // std its root, each square taken as "^2" takes it. Where a square is halfway, "^" may round
-// it away from the even neighbour that n * n gives; the ties must include such squares.
+// it away from the even neighbour that n * n gives; the ties must include such squares where the platform's pow does that.
 TEST_F(ListFunctionsTest, SquaresDeviationsAsThePowerOperationDoes) {
   std::size_t roundedApart = 0;
+  std::size_t platformApart = 0;
+  const volatile double two = 2;
   for (const std::uint64_t first : {std::uint64_t{94906266}, std::uint64_t{500000000}, std::uint64_t{3000000000}}) {
     for (const std::uint64_t n : HalfwaySquareRoots(first, 40)) {
       SCOPED_TRACE(n);
@@ -152,6 +154,7 @@ TEST_F(ListFunctionsTest, SquaresDeviationsAsThePowerOperationDoes) {
       ASSERT_TRUE(square == static_cast<double>(n * n - halfSpacing) ||
                   square == static_cast<double>(n * n + halfSpacing));
       if (square != x * x) ++roundedApart;
+      if (std::pow(x, two) != x * x) ++platformApart;
       const std::string items = "(0," + std::to_string(2 * n) + ")";
       EXPECT_EQ(Eval("cov" + items), Eval("2*" + std::to_string(n) + "^2"));
       EXPECT_EQ(engine.NumericalResult(), 2 * square);
@@ -159,7 +162,13 @@ TEST_F(ListFunctionsTest, SquaresDeviationsAsThePowerOperationDoes) {
       EXPECT_EQ(engine.NumericalResult(), std::sqrt(2 * square));
     }
   }
+  // "^" is the platform's pow. The GNU C library's rounds some of these ties away from the even
+  // neighbour, so there the ties must include such squares; the Windows runtime's pow rounds
+  // them as the product does, and "^" must then do the same.
+  EXPECT_EQ(roundedApart, platformApart);
+#if defined(__GLIBC__)
   EXPECT_GT(roundedApart, 0u);
+#endif
 }
 
 // 2^1023*(2-2^-50) is finite, but its 15-digit text lies beyond the double range.

@@ -1,9 +1,49 @@
 #include "functions/tests/FunctionTestSupport.h"
 
+#include <cmath>
+
+#include "common/Unicode.h"
+#include "engine/NumberFormatting.h"
+
 namespace numbrel {
 namespace {
 
-using PeriodicTest = FunctionTest;
+class PeriodicTest : public FunctionTest {
+ protected:
+  // The result text of f at the value of the argument expression, computed with this
+  // platform's own math library.
+  std::string PlatformResult(const std::string& argument, double (*f)(double)) {
+    Eval(argument);
+    return ToUtf8(NumberToText(f(engine.NumericalResult())));
+  }
+
+  /// A line that no exact rule covers, so that its last digits are those of the platform's
+  /// primitive: the engine must give what that primitive gives. The text stated is the GNU C
+  /// library's; the Windows runtime's cos is less accurate near its zeros (under wine, cos(pi/2)
+  /// agrees with it in six digits only), so elsewhere the expected text is computed.
+  struct PrimitiveCase {
+    std::string Line;
+    std::string Argument;
+    double (*Function)(double);
+    std::string GlibcResult;
+  };
+
+  void ExpectPlatformResults(const std::vector<PrimitiveCase>& cases) {
+    for (const PrimitiveCase& c : cases) {
+      SCOPED_TRACE(c.Line);
+      const std::string expected = PlatformResult(c.Argument, c.Function);
+#if defined(__GLIBC__)
+      EXPECT_EQ(expected, c.GlibcResult);
+#endif
+      EXPECT_EQ(Eval(c.Line), expected);
+      EXPECT_EQ(engine.ErrorNumber(), -1);
+    }
+  }
+};
+
+double Cos(double x) { return std::cos(x); }
+double Secant(double x) { return 1 / std::cos(x); }
+double Cosecant(double x) { return 1 / std::sin(x); }
 
 TEST_F(PeriodicTest, GivesExactValuesAtQuarterTurns) {
   ExpectResults({
@@ -37,8 +77,8 @@ TEST_F(PeriodicTest, AppliesTheToleranceToTheArgumentText) {
       {"sin(0.0000002)", "1.99999999999999E-07", -1},
       {"cos(pi+0.0000001)", "-0.999999999999995", -1},  // no rule for cos at multiples of pi
       {"cos(pi/2+0.0000001)", "0", -1},
-      {"cos(pi/2+0.000001)", "-9.99999998302022E-07", -1},
   });
+  ExpectPlatformResults({{"cos(pi/2+0.000001)", "pi/2+0.000001", Cos, "-9.99999998302022E-07"}});
 }
 
 TEST_F(PeriodicTest, ComputesThePlainFunctionElsewhere) {
@@ -54,11 +94,11 @@ TEST_F(PeriodicTest, ComputesThePlainFunctionElsewhere) {
 }
 
 TEST_F(PeriodicTest, LeavesSecantAndCosecantWithoutAnExactRule) {
-  ExpectResults({
-      {"sec(pi/2)", "618986325617924", -1},
-      {"csc(pi)", "309493162808962", -1},
-      {"csc(0)", "Inf", -1},
+  ExpectPlatformResults({
+      {"sec(pi/2)", "pi/2", Secant, "618986325617924"},
+      {"csc(pi)", "pi", Cosecant, "309493162808962"},
   });
+  ExpectResults({{"csc(0)", "Inf", -1}});
 }
 
 TEST_F(PeriodicTest, ReportsPolesAsTheLargestNumber) {

@@ -17,11 +17,14 @@ import io
 import os
 import stat
 import sys
-from typing import List, Optional, Sequence, TextIO
+from typing import BinaryIO, Optional, Sequence, TextIO
 
 from . import __version__
 from ._engine import Engine
 from ._sheet import RESULT_SEPARATOR, Kind, classify, split_ending
+
+# The label of the line after a message that names where the first error arose.
+_DETAIL_LABELS = {"zh": "错误位置：", "en": "Error at: "}
 
 _SWITCHES = {"on": True, "true": True, "yes": True, "1": True,
              "off": False, "false": False, "no": False, "0": False}
@@ -57,6 +60,9 @@ def _parser() -> argparse.ArgumentParser:
                         help="write each evaluation's first error to standard error (default on)")
     parser.add_argument("-q", dest="error_show", action="store_false", help="the same as --error-show=off")
     parser.add_argument("--caption", metavar="TEXT", help="the caption of the error messages")
+    parser.add_argument("--messages", choices=sorted(_DETAIL_LABELS), default=None,
+                        help="the language of the messages: zh (the default) or en; without it, "
+                             "NUMBREL_MESSAGES chooses")
     parser.add_argument("-V", "--version", action="version", version=f"numbrel {__version__} (Python)")
     return parser
 
@@ -67,14 +73,20 @@ class _Run:
         self.errors = errors
         self.failed = False
         self.where = ""
+        self.shown: Optional[str] = None
         engine.on_message = self._report
 
     def _report(self, caption: str, text: str) -> None:
-        self.errors.write(f"{self.where}{caption}\n{text.replace(chr(13) + chr(10), chr(10))}\n")
+        self.shown = f"{self.where}{caption}\n{text.replace(chr(13) + chr(10), chr(10))}\n"
 
     def evaluate(self, line: str, where: str) -> str:
-        self.where = where
+        self.where, self.shown = where, None
         result = self.engine.eval(line)
+        if self.shown is not None:
+            detail = self.engine.error_detail
+            if detail:
+                self.shown += f"{_DETAIL_LABELS[self.engine.language]}{detail}\n"
+            self.errors.write(self.shown)
         if self.engine.error_number != -1:
             self.failed = True
         return result
@@ -92,15 +104,28 @@ def _check_sheet(name: str) -> Optional[str]:
     return "is a folder" if stat.S_ISDIR(mode) else None
 
 
-def _run_sheet(run: _Run, name: str, stream: TextIO, out: TextIO) -> None:
+class _NotText(Exception):
+    """A sheet line that is not text: where it is and why."""
+
+
+def _run_sheet(run: _Run, name: str, stream: BinaryIO, out: TextIO) -> None:
     label = "-" if name == "-" else name
-    for number, raw in enumerate(stream, start=1):
+    for number, data in enumerate(stream, start=1):
+        if number == 1 and data.startswith(b"\xef\xbb\xbf"):
+            data = data[3:]  # a UTF-8 byte-order mark
+        if b"\0" in data:
+            raise _NotText(f"{label}:{number}: binary input (NUL byte); stopped")
+        try:
+            raw = data.decode("utf-8")
+        except UnicodeDecodeError:
+            raise _NotText(f"{label}:{number}: malformed UTF-8; stopped") from None
         line, ending = split_ending(raw)
+        ending = ending or "\n"  # a last line without its end gets one, as the tool writes it
         kind, evaluated = classify(line)
         if kind is Kind.VANISHED:
             continue
         if kind is Kind.BLANK:
-            out.write(ending or "")
+            out.write(ending)
             continue
         result = run.evaluate(evaluated, f"{label}:{number}: ")
         out.write(f"{run.engine.expression}{RESULT_SEPARATOR}{result}{ending}")
@@ -118,7 +143,11 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             return 2
     out = io.TextIOWrapper(sys.stdout.buffer, encoding="utf-8", newline="", write_through=False)
     errors = io.TextIOWrapper(sys.stderr.buffer, encoding="utf-8", newline="\n", write_through=True)
-    with Engine() as engine:
+    language = arguments.messages or os.environ.get("NUMBREL_MESSAGES") or "zh"
+    if language not in _DETAIL_LABELS:
+        print(f"python3 -m numbrel: NUMBREL_MESSAGES needs en or zh, not {language!r}", file=sys.stderr)
+        return 2
+    with Engine(language=language) as engine:
         engine.approximate_bit = arguments.approximate_bit
         engine.error_show_enabled = arguments.error_show
         if arguments.caption is not None:
@@ -131,16 +160,16 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             else:
                 for name in arguments.files or ["-"]:
                     if name == "-":
-                        stream = io.TextIOWrapper(sys.stdin.buffer, encoding="utf-8-sig", newline="")
-                        _run_sheet(run, name, stream, out)
+                        _run_sheet(run, name, sys.stdin.buffer, out)
                     else:
-                        with open(name, encoding="utf-8-sig", newline="") as stream:
+                        with open(name, "rb") as stream:
                             _run_sheet(run, name, stream, out)
             if arguments.vars:
                 out.write(engine.vars_list.replace("\r\n", "\n"))
-        except UnicodeDecodeError as error:
+        except _NotText as error:
+            # What was written before stays; the run stops at the line, as the tool's does.
             out.flush()
-            errors.write(f"python3 -m numbrel: the input is not valid UTF-8 ({error.reason}); stopped\n")
+            errors.write(f"python3 -m numbrel: {error}\n")
             return 2
         except OSError as error:
             out.flush()

@@ -319,7 +319,7 @@ class Control(NotCopyable):
 
     def __repr__(self) -> str:
         if self._dispatch is None:
-            return f"<numbrel.Control closed>"
+            return "<numbrel.Control closed>"
         return f"<numbrel.Control on thread {self._thread}, last line {self._expression!r}>"
 
     @property

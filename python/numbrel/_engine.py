@@ -8,7 +8,7 @@ import inspect
 import math
 import numbers
 import threading
-from ctypes import CFUNCTYPE, POINTER, byref, c_char_p, c_double, c_int, c_size_t, c_void_p
+from ctypes import CFUNCTYPE, POINTER, byref, c_char_p, c_double, c_int, c_long, c_size_t, c_void_p
 from typing import Any, Callable, Dict, Iterator, List, Mapping, Optional, Tuple, Union
 
 from ._common import (NotCopyable, NumbrelError, bool_value, installed_path, int32_value, load_library,
@@ -36,23 +36,37 @@ _SIGNATURES = [
     ("nb_error_number", [c_void_p], c_int),
     ("nb_first_error", [c_void_p], c_int),
     ("nb_error_detail", [c_void_p], c_char_p),
-    ("nb_set_approximate_bit", [c_void_p, c_int], c_int),
-    ("nb_approximate_bit", [c_void_p], c_int),
+    ("nb_set_approximate_bit", [c_void_p, c_long], c_int),
+    ("nb_approximate_bit", [c_void_p], c_long),
     ("nb_set_error_show", [c_void_p, c_int], c_int),
     ("nb_error_show", [c_void_p], c_int),
     ("nb_set_error_caption", [c_void_p, c_char_p], c_int),
     ("nb_error_caption", [c_void_p], c_char_p),
     ("nb_vars_list", [c_void_p], c_char_p),
-    ("nb_clear_variables", [c_void_p], None),
+    ("nb_clear_variables", [c_void_p], c_int),
     ("nb_set_variable", [c_void_p, c_char_p, c_double], c_int),
     ("nb_get_variable", [c_void_p, c_char_p, POINTER(c_double)], c_int),
     ("nb_variable_count", [c_void_p], c_size_t),
     ("nb_variable_at", [c_void_p, c_size_t, POINTER(c_char_p), POINTER(c_double)], c_int),
     ("nb_define_function", [c_void_p, c_char_p, c_int, c_int, _Function, c_void_p], c_int),
     ("nb_set_message_handler", [c_void_p, _MessageHandler, c_void_p], c_int),
+    ("nb_set_messages", [c_void_p, c_char_p], c_int),
+    ("nb_messages", [c_void_p], c_char_p),
     ("nb_message_text", [c_int, c_char_p], c_char_p),
     ("nb_version", [], c_char_p),
 ]
+
+# The statuses of numbrel/engine.h that a caller of this module can meet, with what they mean.
+_STATUS_OK = 0
+_STATUS_BUSY = 8
+_STATUS_NO_MEMORY = 11
+_REFUSED_NAMES = {
+    1: "not a name the language reads as one",
+    2: "a built-in function or alias, a constant or a word operator",
+    3: "the name of a host function",
+}
+_ANY_COUNT = -1
+LANGUAGES = ("zh", "en")
 
 _library: Dict[str, Any] = {}
 
@@ -85,12 +99,30 @@ def _utf8(text: str, what: str) -> bytes:
     return text.encode("utf-8", "surrogatepass")
 
 
+def _language(language: object) -> bytes:
+    if text_value("language", language) not in LANGUAGES:
+        raise ValueError(f"language needs one of {', '.join(LANGUAGES)}, not {language!r}")
+    return language.encode("ascii")  # type: ignore[union-attr]
+
+
 def message_text(code: int, language: str = "zh") -> str:
     """The message of the error code (0 to 9) as the message box words it, in "zh" (the default,
-    the control's own) or "en"; the text of a code that is not one is empty."""
-    raw = _engine_library().nb_message_text(int32_value("code", code), _utf8(text_value("language", language),
-                                                                              "language"))
+    the control's own) or "en"; code -1 gives the default caption. Another code is a ValueError."""
+    raw = _engine_library().nb_message_text(int32_value("code", code), _language(language))
+    if raw is None:
+        raise ValueError(f"{code!r} is no error code (0 to 9, or -1 for the caption)")
     return _text(raw)
+
+
+def _refusal(status: int, what: str) -> BaseException:
+    """The exception of a status other than success."""
+    if status == _STATUS_NO_MEMORY:
+        return MemoryError(what)
+    if status == _STATUS_BUSY:
+        return NumbrelError(f"{what}: the engine is busy evaluating and cannot take the call", status=status)
+    if status in _REFUSED_NAMES:
+        return ValueError(f"{what}: {_REFUSED_NAMES[status]}")
+    return NumbrelError(f"{what}: refused with status {status}", status=status)
 
 
 def engine_version() -> str:
@@ -109,16 +141,17 @@ def _counts_of(fn: Callable[..., Any], args: ArgumentCounts) -> Tuple[int, int]:
         positional = [p for p in parameters if p.kind in (p.POSITIONAL_ONLY, p.POSITIONAL_OR_KEYWORD)]
         fewest = sum(1 for p in positional if p.default is p.empty)
         variadic = any(p.kind == p.VAR_POSITIONAL for p in parameters)
-        return fewest, -1 if variadic else len(positional)
+        # An expression calls a function with one argument at least: "f()" is no call.
+        return max(fewest, 1), _ANY_COUNT if variadic else len(positional)
     if isinstance(args, tuple):
         if len(args) != 2:
             raise TypeError("args needs a count or a (fewest, most) pair")
         fewest = int32_value("the fewest arguments", args[0])
-        most = -1 if args[1] is None else int32_value("the most arguments", args[1])
+        most = _ANY_COUNT if args[1] is None else int32_value("the most arguments", args[1])
     else:
         fewest = most = int32_value("args", args)
-    if fewest < 0 or (most != -1 and most < fewest):
-        raise ValueError(f"args {args!r} is no range of argument counts")
+    if fewest < 1 or (most != _ANY_COUNT and most < fewest):
+        raise ValueError(f"args {args!r} is no range of argument counts (1 at least)")
     return fewest, most
 
 
@@ -166,7 +199,7 @@ class Engine(NotCopyable):
     a call from inside one of its own callbacks (a host function, on_message) is refused with a
     NumbrelError. close() (or a with block, or the garbage collector) gives it back."""
 
-    def __init__(self, on_message: Optional[MessageHandler] = None) -> None:
+    def __init__(self, on_message: Optional[MessageHandler] = None, language: str = "zh") -> None:
         self._handle: Optional[int] = None
         library = _engine_library()
         self._lib = library
@@ -186,16 +219,27 @@ class Engine(NotCopyable):
         if library.nb_set_message_handler(handle, self._message_callback, None) != 0:
             self.close()
             raise NumbrelError("the engine refused its message handler")
-        self.on_message = on_message
+        try:
+            self.on_message = on_message
+            self.language = language
+        except BaseException:
+            self.close()
+            raise
 
     # --- lifetime -------------------------------------------------------------------------
 
     def close(self) -> None:
-        """Frees the engine; calling it again does nothing, any other call then a ValueError."""
-        handle = getattr(self, "_handle", None)
-        if handle is not None:
-            self._handle = None
-            self._lib.nb_engine_free(handle)
+        """Frees the engine; calling it again does nothing, any other call then a ValueError.
+        It waits for a call running on another thread; from inside a callback of the engine's
+        own evaluation it is refused with a NumbrelError."""
+        if getattr(self, "_handle", None) is None:
+            return
+        if self._callback_thread == threading.get_ident():
+            raise NumbrelError("the engine is busy evaluating and cannot be closed", status=_STATUS_BUSY)
+        with self._lock:
+            handle, self._handle = self._handle, None
+            if handle is not None:
+                self._lib.nb_engine_free(handle)
 
     def __enter__(self) -> "Engine":
         return self
@@ -214,31 +258,34 @@ class Engine(NotCopyable):
 
     # --- one call at a time -----------------------------------------------------------------
 
-    def _enter(self) -> int:
-        """Takes the engine for one call and returns its handle."""
+    def _enter(self, changes: bool) -> bool:
+        """Takes the engine for one call; returns whether the lock was taken. Inside a callback
+        of the engine's own evaluation (the lock is that evaluation's) a call that reads goes
+        on, and one that changes the table or evaluates is refused, as the engine refuses it."""
         if not self._lock.acquire(False):
             if self._callback_thread == threading.get_ident():
-                raise NumbrelError("the engine is busy evaluating and cannot take the call")
+                if changes:
+                    raise NumbrelError("the engine is busy evaluating and cannot take the call",
+                                       status=_STATUS_BUSY)
+                return False
             self._lock.acquire()
         if self._handle is None:
             self._lock.release()
             raise ValueError("the engine is closed")
-        return self._handle
+        return True
 
-    def _leave(self) -> None:
-        self._lock.release()
-
-    def _call(self, name: str, *arguments: Any) -> Any:
-        handle = self._enter()
+    def _call(self, name: str, *arguments: Any, changes: bool = False) -> Any:
+        locked = self._enter(changes)
         try:
-            return getattr(self._lib, name)(handle, *arguments)
+            return getattr(self._lib, name)(self._handle, *arguments)
         finally:
-            self._leave()
+            if locked:
+                self._lock.release()
 
-    def _rethrow(self) -> None:
-        failure, self._failure = self._failure, None
-        if failure is not None:
-            raise failure
+    @staticmethod
+    def _check(what: str, status: int) -> None:
+        if status != _STATUS_OK:
+            raise _refusal(status, what)
 
     # --- evaluation -----------------------------------------------------------------------
 
@@ -248,13 +295,13 @@ class Engine(NotCopyable):
         holding NUL a ValueError. The messages start afresh; an exception of a callback (a host
         function's other than ValueError and ArithmeticError, on_message's) is raised here once
         the evaluation has ended."""
-        if line.__class__ is not str:
+        if line.__class__ is not str and not isinstance(line, str):
             raise TypeError(f"eval() needs a str, not {type(line).__name__}")
         if "\0" in line:
             raise ValueError("the line holds a NUL character")
         lock = self._lock
         if not lock.acquire(False):
-            self._enter()
+            self._enter(True)
         try:
             if self._messages:
                 self._messages = []
@@ -262,10 +309,15 @@ class Engine(NotCopyable):
             if handle is None:
                 raise ValueError("the engine is closed")
             result = self._eval(handle, line.encode("utf-8", "surrogatepass"))
+            failure = self._failure
+            if failure is not None:
+                self._failure = None
         finally:
             lock.release()
-        if self._failure is not None:
-            self._rethrow()
+        if failure is not None:
+            raise failure
+        if result is None:
+            raise MemoryError("nb_eval")
         return result.decode("utf-8", "replace")
 
     @property
@@ -295,8 +347,8 @@ class Engine(NotCopyable):
     @property
     def error_detail(self) -> Optional[str]:
         """The text at which the first error was raised (the undefined name, the unknown
-        character, the function whose argument failed), or None where the engine does not know
-        it or there was no error."""
+        character, the function whose argument failed, the constant assigned), or None where the
+        engine does not know it or there was no error."""
         raw = self._call("nb_error_detail")
         return None if not raw else raw.decode("utf-8", "replace")
 
@@ -317,7 +369,7 @@ class Engine(NotCopyable):
 
     @approximate_bit.setter
     def approximate_bit(self, value: int) -> None:
-        self._call("nb_set_approximate_bit", int32_value("approximate_bit", value))
+        self._check("approximate_bit", self._call("nb_set_approximate_bit", int32_value("approximate_bit", value)))
 
     @property
     def error_show_enabled(self) -> bool:
@@ -328,19 +380,31 @@ class Engine(NotCopyable):
 
     @error_show_enabled.setter
     def error_show_enabled(self, value: bool) -> None:
-        self._call("nb_set_error_show", 1 if bool_value("error_show_enabled", value) else 0)
+        self._check("error_show_enabled",
+                    self._call("nb_set_error_show", 1 if bool_value("error_show_enabled", value) else 0))
 
     @property
     def error_window_caption(self) -> str:
-        """The caption of the message box. Takes a str; a blank one gives the built-in caption, as
-        the control's setter does. None or bytes is a TypeError."""
+        """The caption of the message box. Takes a str, stored as given (the control's setter
+        turns a blank one into its built-in caption; the engine does not). None or bytes is a
+        TypeError."""
         return _text(self._call("nb_error_caption"))
 
     @error_window_caption.setter
     def error_window_caption(self, value: str) -> None:
         caption = _utf8(text_value("error_window_caption", value), "the caption")
-        if self._call("nb_set_error_caption", caption) != 0:
-            raise NumbrelError("the engine refused the caption")
+        self._check("error_window_caption", self._call("nb_set_error_caption", caption))
+
+    @property
+    def language(self) -> str:
+        """The language of the message box's text and of the default caption: "zh" (the
+        default, the control's own) or "en". Changing it turns a caption that was the default
+        into the new language's default; another value is a ValueError."""
+        return _text(self._call("nb_messages"))
+
+    @language.setter
+    def language(self, value: str) -> None:
+        self._check("language", self._call("nb_set_messages", _language(value)))
 
     # --- message boxes --------------------------------------------------------------------
 
@@ -390,14 +454,17 @@ class Engine(NotCopyable):
         return _text(self._call("nb_vars_list"))
 
     def set(self, name: str, value: float) -> None:
-        """Gives the variable name the value (a real number), creating it when it is new. A name
-        the language cannot hold as a variable (a function, a constant, not a name) is a
+        """Gives the variable name the value (a real number), creating it when it is new; the
+        listing (vars_list) is rebuilt. A name the language cannot hold as a variable (a
+        function, a constant, a word operator, not a name) or a value that is not finite is a
         ValueError; a value that is not a real number a TypeError."""
         if isinstance(value, bool) or not isinstance(value, numbers.Real):
             raise TypeError(f"a variable's value needs a real number, not {type(value).__name__}")
+        number = float(value)
+        if not math.isfinite(number):
+            raise ValueError(f"a variable's value needs a finite number, not {number!r}")
         encoded = _utf8(text_value("a variable name", name), "the name")
-        if self._call("nb_set_variable", encoded, float(value)) != 0:
-            raise ValueError(f"{name!r} cannot be a variable")
+        self._check(f"{name!r} cannot be a variable", self._call("nb_set_variable", encoded, number, changes=True))
 
     def _lookup(self, name: str) -> Optional[float]:
         if not isinstance(name, str) or "\0" in name:
@@ -411,20 +478,23 @@ class Engine(NotCopyable):
         return self._call("nb_variable_count")
 
     def _items(self) -> List[Tuple[str, float]]:
-        handle = self._enter()
+        locked = self._enter(False)
         try:
+            handle, library = self._handle, self._lib
             items = []
             name, value = c_char_p(), c_double()
-            for index in range(self._lib.nb_variable_count(handle)):
-                if self._lib.nb_variable_at(handle, index, byref(name), byref(value)) == 0:
+            for index in range(library.nb_variable_count(handle)):
+                if library.nb_variable_at(handle, index, byref(name), byref(value)) == 0:
                     items.append((_text(name.value), value.value))
             return items
         finally:
-            self._leave()
+            if locked:
+                self._lock.release()
 
     def clear(self) -> None:
-        """Forgets every variable (vars_list keeps the last evaluation's listing)."""
-        self._call("nb_clear_variables")
+        """Forgets every variable (vars_list keeps the last evaluation's listing until the next
+        one, as the control's does; variables shows the table itself)."""
+        self._check("clear", self._call("nb_clear_variables", changes=True))
 
     # --- host functions -------------------------------------------------------------------
 
@@ -447,10 +517,8 @@ class Engine(NotCopyable):
                 answer = fn(*[values[i] for i in range(count)])
                 if isinstance(answer, bool) or not isinstance(answer, numbers.Real):
                     raise TypeError(f"the function {name} returned {type(answer).__name__}, not a number")
-                number = float(answer)
-                if math.isnan(number):
-                    return 1
-                result[0] = number
+                # An infinite result is error 6 and NaN error 9, as the engine takes them.
+                result[0] = float(answer)
                 return 0
             except (ValueError, ArithmeticError):
                 return 1
@@ -461,8 +529,7 @@ class Engine(NotCopyable):
                 self._callback_thread = outer
 
         callback = _Function(call)
-        if self._call("nb_define_function", encoded, fewest, most, callback, None) != 0:
-            raise ValueError(f"{name!r} cannot be defined: a built-in function or alias, a constant, a word "
-                             f"operator and a text that is not a name are refused")
+        self._check(f"{name!r} cannot be defined", self._call("nb_define_function", encoded, fewest, most,
+                                                             callback, None, changes=True))
         # The engine keeps calling it: it lives as long as this object.
         self._functions[name.lower()] = callback

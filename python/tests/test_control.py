@@ -12,6 +12,7 @@ import tempfile
 import threading
 import unittest
 
+import cases
 import numbrel
 
 DEFAULT_CAPTION = "[云舟表达式求值控件]发现错误：("
@@ -75,34 +76,15 @@ class EvaluationTest(unittest.TestCase):
 
     def test_a_line_that_is_not_text_is_refused(self):
         self.engine.eval("a=1")
-        for line in [b"1+1", None, 42, 1.5, ["1"]]:
+        for line in cases.NOT_LINES:
             with self.subTest(line=line):
                 with self.assertRaises(TypeError):
                     self.engine.eval(line)
                 self.assertEqual(self.engine.expression, "a=1")
 
     def test_settings_refuse_values_outside_their_type(self):
-        # setting, value, exception; each refusal leaves the setting as it was
-        cases = [
-            ("approximate_bit", 2**32 + 2, OverflowError),
-            ("approximate_bit", 2**31, OverflowError),
-            ("approximate_bit", -2**31 - 1, OverflowError),
-            ("approximate_bit", 2**40, OverflowError),
-            ("approximate_bit", 2**64 + 5, OverflowError),
-            ("approximate_bit", 1e300, OverflowError),
-            ("approximate_bit", float("inf"), OverflowError),
-            ("approximate_bit", float("nan"), ValueError),
-            ("approximate_bit", "2", TypeError),
-            ("approximate_bit", None, TypeError),
-            ("approximate_bit", True, TypeError),
-            ("error_show_enabled", "no", TypeError),
-            ("error_show_enabled", None, TypeError),
-            ("error_show_enabled", 0.0, TypeError),
-            ("error_window_caption", None, TypeError),
-            ("error_window_caption", b"caption", TypeError),
-            ("error_window_caption", 5, TypeError),
-        ]
-        for name, value, error in cases:
+        # Each refusal leaves the setting as it was.
+        for name, value, error in cases.SETTING_REFUSALS:
             with self.subTest(setting=name, value=value):
                 before = getattr(self.engine, name)
                 with self.assertRaises(error):
@@ -111,21 +93,7 @@ class EvaluationTest(unittest.TestCase):
         self.assertEqual(self.engine.eval("2/3"), "0.666666666666667")
 
     def test_settings_take_the_values_of_their_type(self):
-        # setting, value, what it reads back
-        cases = [
-            ("approximate_bit", 2**31 - 1, 2**31 - 1),
-            ("approximate_bit", -2**31, -2**31),
-            ("approximate_bit", 2.7, 3),      # the nearest, as the layer converts a Double
-            ("approximate_bit", 2.5, 2),      # ties to even
-            ("approximate_bit", 3.5, 4),
-            ("approximate_bit", -0.5, 0),
-            ("error_show_enabled", False, False),
-            ("error_show_enabled", 1, True),
-            ("error_show_enabled", 0, False),
-            ("error_window_caption", " x ", " x "),
-            ("error_window_caption", "   ", "云舟表达式求值控件发现错误：("),
-        ]
-        for name, value, read_back in cases:
+        for name, value, read_back in cases.SETTING_VALUES + cases.CONTROL_SETTING_VALUES:
             with self.subTest(setting=name, value=value):
                 setattr(self.engine, name, value)
                 self.assertEqual(getattr(self.engine, name), read_back)

@@ -439,7 +439,8 @@ typedef struct NbSiteVtbl {
    *  layout as changed). */
   NbStatus (*OnPropertyChanged)(NbSite* self, NbDispId member, const NbChar* name);
   /** Shows a modal message with caption and text, an information icon and one OK button,
-   *  and returns when it is closed. */
+   *  and returns when it is closed. The Numbrel control shows the first error of an evaluation
+   *  in it, once per evaluation (ErrorNumber reports the last error, which may differ). */
   NbStatus (*ShowMessage)(NbSite* self, NbString caption, NbString text);
   /** The control sets its extent; the container keeps it. */
   NbStatus (*SetExtent)(NbSite* self, const NbSize* extent);
@@ -573,6 +574,8 @@ NB_API extern const NbGuid NbIidNumbrelEvents;
 #define NB_DISPID_NUMERICAL_RESULT ((NbDispId)0x68030004)
 #define NB_DISPID_VARS_LIST ((NbDispId)0x68030003)
 #define NB_DISPID_ERROR_CAPTURED ((NbDispId)0x68030002)
+/* ErrorNumber: the code of the last error the last evaluation raised (-1 for none); the
+   message box showed its first error ("2ex": the box 5, ErrorNumber 4). */
 #define NB_DISPID_ERROR_NUMBER ((NbDispId)0x68030001)
 #define NB_DISPID_ERROR_WINDOW_CAPTION ((NbDispId)0x68030000)
 #define NB_DISPID_APPROXIMATE_BIT ((NbDispId)0x68030036)

@@ -1,0 +1,146 @@
+#pragma once
+// One Numbrel control, whatever component model serves it: its engine with the three settings,
+// the rules of the setters and their change notifications, the evaluation of a caller's text in
+// place, what is saved and how saved entries are read back, and the fixed extent. A face (the
+// component layer's control file on Linux, the COM server on Windows) turns its platform's calls
+// into calls of this class and supplies the message box and the notification.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/EngineState.h"
+
+namespace numbrel::control {
+
+/// The dispatch identifiers of the members of _Numbrel.
+namespace dispid {
+inline constexpr std::int32_t ClearVarList = 0x60030031;
+inline constexpr std::int32_t GetVariableValue = 0x60030032;
+inline constexpr std::int32_t GetExpressionValue = 0x60030034;
+inline constexpr std::int32_t ShowAbout = 0x60030035;
+inline constexpr std::int32_t ErrorShowEnabled = 0x68030005;
+inline constexpr std::int32_t NumericalResult = 0x68030004;
+inline constexpr std::int32_t VarsList = 0x68030003;
+inline constexpr std::int32_t ErrorCaptured = 0x68030002;
+inline constexpr std::int32_t ErrorNumber = 0x68030001;
+inline constexpr std::int32_t ErrorWindowCaption = 0x68030000;
+inline constexpr std::int32_t ApproximateBit = 0x68030036;
+}  // namespace dispid
+
+/// The fixed extent, 660 by 660 twips, in HIMETRIC units (0.01 mm).
+inline constexpr std::int32_t ExtentHimetric = 1164;
+/// The class's miscellaneous status flags: recompose on resize, cannot link inside, inside-out,
+/// activate when visible, invisible at run time, set client site first.
+inline constexpr std::uint32_t MiscStatusFlags = 0x00020591;
+/// The resource numbers of the toolbox bitmap and the design-time face.
+inline constexpr std::uint16_t ToolboxBitmapId = 30000;
+inline constexpr std::uint16_t FacePictureId = 30001;
+
+/// The property names, which are also the names of the saved entries (NUL-terminated).
+inline constexpr const char16_t* ErrorShowEnabledName = u"ErrorShowEnabled";
+inline constexpr const char16_t* ErrorWindowCaptionName = u"ErrorWindowCaption";
+inline constexpr const char16_t* ApproximateBitName = u"ApproximateBit";
+/// The entries under which the extent is kept beside the settings.
+inline constexpr const char16_t* ExtentXName = u"ExtentX";
+inline constexpr const char16_t* ExtentYName = u"ExtentY";
+
+/// A value of a property bag in the types the control reads and writes; Unsupported stands for
+/// a value of any other type, which no entry accepts.
+struct Unsupported {};
+using BagValue = std::variant<Unsupported, bool, std::int16_t, std::int32_t, double, std::u16string>;
+
+/// A saved entry: its name and value.
+struct BagEntry {
+  const char16_t* Name;
+  BagValue Value;
+};
+
+/// The conversions of read entries. Text to Boolean takes "true" or "false" (any letter case)
+/// or a number (not 0 is true); text to integer takes a number and rounds it to the nearest,
+/// ties to even; a Boolean or a number becomes text as "True", "False" or the number's text.
+/// The decimal separator is always ".". An unconvertible value gives nothing.
+std::optional<bool> BagBoolean(const BagValue& value);
+std::optional<std::int32_t> BagInt32(const BagValue& value);
+std::optional<std::u16string> BagText(const BagValue& value);
+
+/// What a face supplies to its control.
+class PlatformFace {
+ public:
+  /// Shows the modal error message box and returns when the user has closed it.
+  virtual void ShowErrorBox(std::u16string_view caption, std::u16string_view text) = 0;
+  /// Tells the container that the property dispId (named name) has changed.
+  virtual void PropertyChanged(std::int32_t dispId, const char16_t* name) = 0;
+
+  virtual ~PlatformFace() = default;
+};
+
+class ControlCore final : private MessagePresenter {
+ public:
+  /// A control with a new engine and the settings of a newly placed control.
+  explicit ControlCore(PlatformFace& face);
+  ControlCore(const ControlCore&) = delete;
+  ControlCore& operator=(const ControlCore&) = delete;
+  ~ControlCore() override = default;
+
+  // The members of _Numbrel (ShowAbout is the face's).
+  void ClearVarList() { engine_.ClearVarList(); }
+  std::u16string GetVariableValue(std::u16string_view varName) const { return engine_.GetVariableValue(varName); }
+  /// Evaluates exp, which receives the normalized line (without its comment, as the engine
+  /// leaves it). A face passes the caller's own text when the caller passed it by reference,
+  /// and a copy otherwise. Evaluating() is true meanwhile (during the message box, too).
+  std::u16string GetExpressionValue(std::u16string& exp);
+  bool ErrorShowEnabled() const { return engine_.ErrorShowEnabled(); }
+  void PutErrorShowEnabled(bool newVal);
+  double NumericalResult() const { return engine_.NumericalResult(); }
+  const std::u16string& VarsList() const { return engine_.VarsList(); }
+  bool ErrorCaptured() const { return engine_.ErrorCaptured(); }
+  /// The code of the last error while ErrorCaptured() holds, otherwise -1. The message box
+  /// shows the evaluation's first error, which may differ ("2ex": the box 5, ErrorNumber 4).
+  std::int16_t ErrorNumber() const { return engine_.ErrorNumber(); }
+  const std::u16string& ErrorWindowCaption() const { return engine_.ErrorWindowCaption(); }
+  /// A blank caption (spaces only, or empty) becomes the built-in one; any other is kept as given.
+  void PutErrorWindowCaption(std::u16string_view newVal);
+  std::int32_t ApproximateBit() const { return engine_.ApproximateBit(); }
+  void PutApproximateBit(std::int32_t newVal);
+
+  /// Whether an evaluation is running (a call from the message box's wait lands here).
+  bool Evaluating() const { return evaluating_; }
+
+  // The container's side.
+  /// A newly placed instance: the new-instance settings, without notifications.
+  void InitProperties();
+  /// Loads a saved instance: reads the three entries in their order through read (which gives
+  /// nothing for a missing or unreadable entry) and keeps each setting whose entry is missing
+  /// or unconvertible at the new-instance value. Sends no notifications.
+  template <class Read>
+  void ReadProperties(Read&& read) {
+    std::optional<BagValue> showEnabled = read(ErrorShowEnabledName);
+    std::optional<BagValue> caption = read(ErrorWindowCaptionName);
+    std::optional<BagValue> approximateBit = read(ApproximateBitName);
+    ApplyRead(showEnabled, caption, approximateBit);
+  }
+  /// The entries to save, in their order: the extent, then the three settings, all of them
+  /// always (no default value is left out).
+  std::array<BagEntry, 5> SavedEntries() const;
+  /// The container changed the size: it goes back to the fixed extent.
+  void Resize() { extentX_ = extentY_ = ExtentHimetric; }
+  std::int32_t ExtentX() const { return extentX_; }
+  std::int32_t ExtentY() const { return extentY_; }
+
+ private:
+  void ShowMessage(std::u16string_view caption, std::u16string_view text) override;
+  void ApplyRead(const std::optional<BagValue>& showEnabled, const std::optional<BagValue>& caption,
+                 const std::optional<BagValue>& approximateBit);
+
+  PlatformFace& face_;
+  EngineState engine_;
+  bool evaluating_ = false;
+  std::int32_t extentX_ = ExtentHimetric;
+  std::int32_t extentY_ = ExtentHimetric;
+};
+
+}  // namespace numbrel::control

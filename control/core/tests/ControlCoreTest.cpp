@@ -1,0 +1,192 @@
+// The control core as both faces use it: the setters' rules and notifications, the message box
+// for the first error, evaluation of a caller's text in place, the saved entries and their
+// order, reading saved entries back (conversions, skipped entries), and the fixed extent.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "control/core/ControlCore.h"
+#include "control/core/Pictures.h"
+
+namespace numbrel::control {
+namespace {
+
+constexpr std::u16string_view NewInstanceCaption = u"[云舟表达式求值控件]发现错误：(";
+constexpr std::u16string_view BlankReplacement = u"云舟表达式求值控件发现错误：(";
+
+struct RecordingFace final : PlatformFace {
+  void ShowErrorBox(std::u16string_view caption, std::u16string_view text) override {
+    boxes.emplace_back(caption, text);
+    if (onBox) onBox();
+  }
+  void PropertyChanged(std::int32_t dispId, const char16_t* name) override { changes.emplace_back(dispId, name); }
+  std::vector<std::pair<std::u16string, std::u16string>> boxes;
+  std::vector<std::pair<std::int32_t, std::u16string>> changes;
+  std::function<void()> onBox;
+};
+
+class ControlCoreTest : public ::testing::Test {
+ protected:
+  RecordingFace face_;
+  ControlCore core_{face_};
+};
+
+TEST_F(ControlCoreTest, NewControlHasTheNewInstanceSettingsAndTheFixedExtent) {
+  EXPECT_TRUE(core_.ErrorShowEnabled());
+  EXPECT_EQ(core_.ErrorWindowCaption(), NewInstanceCaption);
+  EXPECT_EQ(core_.ApproximateBit(), -1);
+  EXPECT_EQ(core_.ErrorNumber(), -1);
+  EXPECT_FALSE(core_.ErrorCaptured());
+  EXPECT_EQ(core_.VarsList(), u"");
+  EXPECT_EQ(core_.ExtentX(), 1164);
+  EXPECT_EQ(core_.ExtentY(), 1164);
+  EXPECT_TRUE(face_.changes.empty());
+}
+
+TEST_F(ControlCoreTest, EachSetterNotifiesOnceWithItsIdentifierAndName) {
+  core_.PutErrorShowEnabled(true);
+  core_.PutErrorShowEnabled(true);
+  core_.PutErrorWindowCaption(u"   ");
+  core_.PutApproximateBit(99);
+  const std::vector<std::pair<std::int32_t, std::u16string>> expected = {
+      {0x68030005, u"ErrorShowEnabled"},
+      {0x68030005, u"ErrorShowEnabled"},
+      {0x68030000, u"ErrorWindowCaption"},
+      {0x68030036, u"ApproximateBit"},
+  };
+  EXPECT_EQ(face_.changes, expected);
+  EXPECT_EQ(core_.ErrorWindowCaption(), BlankReplacement);
+  EXPECT_EQ(core_.ApproximateBit(), 99);
+  core_.InitProperties();
+  EXPECT_EQ(face_.changes.size(), expected.size()) << "InitProperties sends no notification";
+  EXPECT_EQ(core_.ErrorWindowCaption(), NewInstanceCaption);
+  core_.PutErrorWindowCaption(u" x ");
+  EXPECT_EQ(core_.ErrorWindowCaption(), u" x ");
+}
+
+TEST_F(ControlCoreTest, EvaluatesTheCallersTextInPlaceAndShowsOnlyTheFirstError) {
+  std::u16string line = u"１＋２ '注";
+  EXPECT_EQ(core_.GetExpressionValue(line), u"3");
+  EXPECT_EQ(line, u"1+2 ");
+  EXPECT_EQ(core_.ErrorNumber(), -1);
+
+  core_.PutErrorWindowCaption(u"标题");
+  bool evaluatingDuringBox = false;
+  face_.onBox = [&] { evaluatingDuringBox = core_.Evaluating(); };
+  std::u16string faulty = u"1/0+3=4";
+  EXPECT_EQ(core_.GetExpressionValue(faulty), u"Error");
+  ASSERT_EQ(face_.boxes.size(), 1u);
+  EXPECT_EQ(face_.boxes[0].first, u"标题");
+  EXPECT_EQ(face_.boxes[0].second, u"错误号：5\r\n错误信息：函数自变量参数(或运算符的操作数)无效或错误!");
+  EXPECT_TRUE(evaluatingDuringBox);
+  EXPECT_FALSE(core_.Evaluating());
+  EXPECT_EQ(core_.ErrorNumber(), 0);
+
+  core_.PutErrorShowEnabled(false);
+  std::u16string again = u"1/0";
+  EXPECT_EQ(core_.GetExpressionValue(again), u"Error");
+  EXPECT_EQ(face_.boxes.size(), 1u);
+  EXPECT_EQ(core_.ErrorNumber(), 5);
+}
+
+TEST_F(ControlCoreTest, SavesTheExtentThenTheThreeSettingsInOrder) {
+  core_.PutErrorShowEnabled(false);
+  core_.PutErrorWindowCaption(u" c ");
+  core_.PutApproximateBit(-7);
+  const auto entries = core_.SavedEntries();
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(std::u16string(entries[0].Name), u"ExtentX");
+  EXPECT_EQ(std::get<std::int32_t>(entries[0].Value), 1164);
+  EXPECT_EQ(std::u16string(entries[1].Name), u"ExtentY");
+  EXPECT_EQ(std::get<std::int32_t>(entries[1].Value), 1164);
+  EXPECT_EQ(std::u16string(entries[2].Name), u"ErrorShowEnabled");
+  EXPECT_EQ(std::get<bool>(entries[2].Value), false);
+  EXPECT_EQ(std::u16string(entries[3].Name), u"ErrorWindowCaption");
+  EXPECT_EQ(std::get<std::u16string>(entries[3].Value), u" c ");
+  EXPECT_EQ(std::u16string(entries[4].Name), u"ApproximateBit");
+  EXPECT_EQ(std::get<std::int32_t>(entries[4].Value), -7);
+}
+
+TEST_F(ControlCoreTest, ReadsEntriesInOrderAndKeepsNewInstanceValuesForSkippedOnes) {
+  std::vector<std::u16string> asked;
+  std::map<std::u16string, BagValue> bag = {
+      {u"ErrorShowEnabled", BagValue(std::u16string(u"no such word"))},
+      {u"ErrorWindowCaption", BagValue(std::int32_t{5})},
+  };
+  core_.PutApproximateBit(3);
+  core_.ReadProperties([&](const char16_t* name) -> std::optional<BagValue> {
+    asked.emplace_back(name);
+    const auto found = bag.find(name);
+    if (found == bag.end()) return std::nullopt;
+    return found->second;
+  });
+  EXPECT_EQ(asked, (std::vector<std::u16string>{u"ErrorShowEnabled", u"ErrorWindowCaption", u"ApproximateBit"}));
+  EXPECT_TRUE(core_.ErrorShowEnabled());
+  EXPECT_EQ(core_.ErrorWindowCaption(), u"5");
+  EXPECT_EQ(core_.ApproximateBit(), -1);
+  EXPECT_EQ(face_.changes.size(), 1u) << "loading sends no notification";
+}
+
+TEST(BagConversionTest, ConvertsAsTheControlReadsSavedEntries) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  using Text = std::u16string;
+  struct Case {
+    BagValue Value;
+    std::optional<bool> Boolean;
+    std::optional<std::int32_t> Int32;
+    std::optional<Text> AsText;
+  };
+  const Case cases[] = {
+      {BagValue(true), true, -1, Text(u"True")},
+      {BagValue(false), false, 0, Text(u"False")},
+      {BagValue(std::int16_t{-3}), true, -3, Text(u"-3")},
+      {BagValue(std::int32_t{0}), false, 0, Text(u"0")},
+      {BagValue(2.5), true, 2, Text(u"2.5")},
+      {BagValue(3.5), true, 4, Text(u"3.5")},
+      {BagValue(nan), std::nullopt, std::nullopt, Text(u"NaN")},
+      {BagValue(3e9), true, std::nullopt, Text(u"3000000000")},
+      {BagValue(Text(u" TRUE ")), true, std::nullopt, Text(u" TRUE ")},
+      {BagValue(Text(u"false")), false, std::nullopt, Text(u"false")},
+      {BagValue(Text(u" 2.5 ")), true, 2, Text(u" 2.5 ")},
+      {BagValue(Text(u"0")), false, 0, Text(u"0")},
+      {BagValue(Text(u"1e999")), true, std::nullopt, Text(u"1e999")},
+      {BagValue(Text(u"2,5")), std::nullopt, std::nullopt, Text(u"2,5")},
+      {BagValue(Text(u"")), std::nullopt, std::nullopt, Text(u"")},
+      {BagValue(Unsupported{}), std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Value.index()));
+    EXPECT_EQ(BagBoolean(c.Value), c.Boolean);
+    EXPECT_EQ(BagInt32(c.Value), c.Int32);
+    EXPECT_EQ(BagText(c.Value), c.AsText);
+  }
+}
+
+// The Windows control file carries the pictures as bitmap files; they must be the drawings.
+TEST(ControlPicturesTest, WindowsBitmapFilesAreTheDrawings) {
+  const char* source = std::getenv("NUMBREL_TEST_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const auto read = [&](const char* name) {
+    std::FILE* file = std::fopen((std::string(source) + "/control/win/" + name).c_str(), "rb");
+    std::vector<std::uint8_t> bytes;
+    if (file == nullptr) return bytes;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(file);
+    return bytes;
+  };
+  EXPECT_EQ(read("Toolbox.bmp"), std::vector<std::uint8_t>(ToolboxBitmap.begin(), ToolboxBitmap.end()));
+  EXPECT_EQ(read("Face.bmp"), std::vector<std::uint8_t>(FacePicture.begin(), FacePicture.end()));
+}
+
+}  // namespace
+}  // namespace numbrel::control
