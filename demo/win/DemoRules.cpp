@@ -79,6 +79,22 @@ SampleEncoding SampleEncodingOf(std::string_view bytes) {
   return !ascii && IsValidUtf8(bytes) ? SampleEncoding::Utf8 : SampleEncoding::CodePage;
 }
 
+std::string NotTextReason(std::string_view bytes, const LineCheck& isValid, std::string_view invalid) {
+  std::size_t lineNumber = 1;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find_first_of("\r\n");
+    const std::string_view line = bytes.substr(0, end);
+    const std::string where = " in line " + std::to_string(lineNumber);
+    if (line.find('\0') != std::string_view::npos) return "binary input (NUL byte)" + where;
+    if (!isValid(line)) return std::string(invalid) + where;
+    if (end == std::string_view::npos) break;
+    const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+    bytes.remove_prefix(end + (crLf ? 2 : 1));
+    ++lineNumber;
+  }
+  return {};
+}
+
 std::u16string SamplePath(std::u16string_view applicationFolder, std::u16string_view fileN) {
   std::u16string path(applicationFolder);
   path += u'\\';

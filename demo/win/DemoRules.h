@@ -3,6 +3,7 @@
 // every platform: the evaluate-all command over the editor's text, the lines of a sample file,
 // the paths beside the program and the command line of the start-up registration.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,17 @@ enum class SampleEncoding {
 
 /// Returns how the sample file of bytes is to be read.
 SampleEncoding SampleEncodingOf(std::string_view bytes);
+
+/// The largest sample file read: a larger one is refused unread.
+inline constexpr std::size_t MaxSampleSize = std::size_t{16} << 20;
+
+/// Tells whether one line of a sample (without its line end) is valid in its encoding.
+using LineCheck = std::function<bool(std::string_view line)>;
+
+/// Returns why bytes, a sample file, is no text, naming the first line at fault (lines end as
+/// ToSampleLines ends them): "binary input (NUL byte) in line N", or invalid, followed by
+/// " in line N", for a line that isValid refuses. The empty text for text.
+std::string NotTextReason(std::string_view bytes, const LineCheck& isValid, std::string_view invalid);
 
 /// Returns the path of the sample file fileN (trimmed of spaces) in the sample folder of
 /// applicationFolder. The separator before the sample folder is always inserted, also after a

@@ -35,6 +35,11 @@ const std::u16string BlankNameText = u"变量名不可为全为空格或是为�
 const std::u16string UnusedVariableText = u"此变量尚未参与运算，故变量列表中没有此变量！";
 const std::u16string MissingSampleTitle = u"Information";
 const std::u16string MissingSampleText = u"找不到例程文件！";
+const std::u16string RefusedSampleText = u"例程文件不是文本，未载入：";
+const std::u16string MissingControlText = u"控件 Numbrel1 无法使用，不能计算表达式：";
+
+/// Posted to the window once it is up when it has no control, so that it says why over it.
+constexpr UINT ReportMissingControl = WM_APP + 1;
 
 /// The window's frame: a fixed single border with a caption, the system menu and a minimize
 /// button; no maximize button, no sizing border.
@@ -154,6 +159,8 @@ bool Form1::Open(int show) {
   UpdateWindow(window_);
   // The tab order makes the variable list the first control with the focus.
   SetFocus(Control(u"textVar"));
+  // A window without its control says why, over the window, once it is up.
+  if (!numbrel1_.IsCreated()) PostMessageW(window_, ReportMissingControl, 0, 0);
   return true;
 }
 
@@ -254,7 +261,8 @@ void Form1::CreateNumbrel1() {
   const LayoutObject* saved = problem.empty() ? layout.Find(ControlName) : nullptr;
   if (problem.empty() && saved == nullptr) problem = u"the layout holds no object Numbrel1";
   if (!problem.empty()) {
-    Warn(u"Numbrel1 is not available: " + layoutPath + u": " + problem);
+    controlProblem_ = layoutPath + u": " + problem;
+    Warn(u"Numbrel1 is not available: " + controlProblem_);
     return;
   }
   // A machine that has never registered the control gets the control file beside the program
@@ -268,7 +276,10 @@ void Form1::CreateNumbrel1() {
     RegisterAndWait(controlFile, FirstRegistrationTimeoutMs);
     error = numbrel1_.Create(*saved, window_);
   }
-  if (!error.empty()) Warn(u"Numbrel1 is not available: " + error);
+  if (!error.empty()) {
+    controlProblem_ = error;
+    Warn(u"Numbrel1 is not available: " + controlProblem_);
+  }
 }
 
 void Form1::Load() {
@@ -328,6 +339,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case ReportMissingControl: RequireControl(); return 0;
     case WM_CLOSE: DestroyWindow(window_); return 0;
     case WM_DESTROY:
       numbrel1_.Release();
@@ -345,7 +357,7 @@ void Form1::Command(int id) {
   } else if (id == ControlId(u"Command4")) {
     LookUpOneVariable();
   } else if (id == ControlId(u"Command2")) {
-    numbrel1_.ShowAbout();
+    if (RequireControl()) numbrel1_.ShowAbout();
   } else if (id == ControlId(u"Command3")) {
     EndProgram();
   } else if (id == ControlId(u"Command6")) {
@@ -355,7 +367,17 @@ void Form1::Command(int id) {
   }
 }
 
+bool Form1::RequireControl() {
+  if (numbrel1_.IsCreated()) return true;
+  const std::u16string caption(FormCaption);
+  const std::u16string text = MissingControlText + u"\n" + controlProblem_;
+  MessageBoxW(window_, Wide(text), Wide(caption), MB_OK | MB_ICONWARNING);
+  return false;
+}
+
 void Form1::EvaluateAllLines() {
+  // Without the control no line gets a result: the lines stay as they are.
+  if (!RequireControl()) return;
   numbrel1_.ClearVarList();
   HWND editor = Control(u"Text1");
   const std::u16string text = WindowText(editor);
@@ -370,6 +392,7 @@ void Form1::EvaluateAllLines() {
 }
 
 void Form1::LookUpOneVariable() {
+  if (!RequireControl()) return;
   const std::u16string answer = InputBox(window_, LookUpPrompt, LookUpTitle, face_, FontPointSize);
   if (TrimSpaces(answer).empty()) {
     ShowInformation(BlankNameTitle, BlankNameText);
@@ -388,16 +411,17 @@ void Form1::EndProgram() {
 }
 
 bool Form1::LoadSample(std::u16string_view fileN, std::u16string& text) {
-  const std::u16string path = SamplePath(applicationFolder_, fileN);
-  text.clear();
-  if (!IsListedFile(path)) {
-    ShowInformation(MissingSampleTitle, MissingSampleText);
-    return false;
+  const SampleRead read = ReadSample(SamplePath(applicationFolder_, fileN));
+  switch (read.Result) {
+    case SampleRead::Outcome::Read: text = read.Lines; return true;
+    case SampleRead::Outcome::Missing: ShowInformation(MissingSampleTitle, MissingSampleText); break;
+    case SampleRead::Outcome::Refused:
+      ShowInformation(MissingSampleTitle,
+                      RefusedSampleText + std::u16string(TrimSpaces(fileN)) + u"\n" + read.Problem);
+      break;
   }
-  std::string bytes;
-  // A file that is there but cannot be read gives the empty text.
-  if (ReadWholeFile(path, std::string::npos, bytes).empty()) text = ToSampleLines(DecodeSampleText(bytes));
-  return true;
+  text.clear();
+  return false;
 }
 
 void Form1::PutSample(std::u16string_view fileN) {

@@ -42,6 +42,8 @@ class Form1 {
   HWND Control(std::u16string_view name) const;
 
   void Command(int id);
+  /// Returns true when the control is there; else says why in a message box over the window.
+  bool RequireControl();
   void EvaluateAllLines();
   void LookUpOneVariable();
   [[noreturn]] void EndProgram();
@@ -58,6 +60,8 @@ class Form1 {
   int dpiX_ = 96;
   int dpiY_ = 96;
   HWND focus_ = nullptr;
+  /// Why the control Numbrel1 is not there, or the empty text.
+  std::u16string controlProblem_;
   ControlHost numbrel1_;
 };
 

@@ -114,13 +114,37 @@ bool IsListedFile(const std::u16string& path) {
   return (found.dwFileAttributes & notNormal) == 0;
 }
 
-std::u16string DecodeSampleText(std::string_view bytes) {
-  switch (SampleEncodingOf(bytes)) {
-    case SampleEncoding::Utf8WithMark: return FromUtf8(bytes.substr(3));
-    case SampleEncoding::Utf8: return FromUtf8(bytes);
-    case SampleEncoding::CodePage: break;
+SampleRead ReadSample(const std::u16string& path) {
+  SampleRead read;
+  if (!IsListedFile(path)) return read;
+  read.Result = SampleRead::Outcome::Refused;
+  std::string bytes;
+  read.Problem = ReadWholeFile(path, MaxSampleSize, bytes);
+  if (!read.Problem.empty()) return read;
+  std::string_view text = bytes;
+  const SampleEncoding encoding = SampleEncodingOf(text);
+  std::string problem;
+  if (encoding == SampleEncoding::CodePage) {
+    const std::string invalid = "bytes not valid in code page " + std::to_string(GetACP());
+    problem = NotTextReason(
+        text,
+        [](std::string_view line) {
+          return line.empty() || line.size() > static_cast<std::size_t>(INT_MAX) ||
+                 MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, line.data(),
+                                     static_cast<int>(line.size()), nullptr, 0) > 0;
+        },
+        invalid);
+  } else {
+    if (encoding == SampleEncoding::Utf8WithMark) text.remove_prefix(3);
+    problem = NotTextReason(text, [](std::string_view line) { return IsValidUtf8(line); }, "malformed UTF-8");
   }
-  return Decode(CP_ACP, bytes);
+  if (!problem.empty()) {
+    read.Problem = FromUtf8(problem);
+    return read;
+  }
+  read.Result = SampleRead::Outcome::Read;
+  read.Lines = ToSampleLines(encoding == SampleEncoding::CodePage ? Decode(CP_ACP, text) : FromUtf8(text));
+  return read;
 }
 
 std::u16string RegistrationToolPath() {

@@ -22,10 +22,26 @@ std::u16string ReadWholeFile(const std::u16string& path, std::size_t limit, std:
 /// normal attributes finds it: a folder, a hidden file or a system file counts as missing.
 bool IsListedFile(const std::u16string& path);
 
-/// Decodes the bytes of a sample file: text in the system's code page, or UTF-8 when it begins
-/// with the UTF-8 byte-order mark (which is dropped) or is valid UTF-8 beyond ASCII
-/// (SampleEncodingOf).
-std::u16string DecodeSampleText(std::string_view bytes);
+/// What reading a sample file gave.
+struct SampleRead {
+  enum class Outcome {
+    /// Lines holds the file's lines, each followed by CR LF.
+    Read,
+    /// No ordinary file is there (IsListedFile).
+    Missing,
+    /// The file is no text or cannot be read: Problem says why.
+    Refused,
+  };
+  Outcome Result = Outcome::Missing;
+  std::u16string Lines;
+  std::u16string Problem;
+};
+
+/// Reads the sample file at path: text in the system's code page, or UTF-8 when it begins with
+/// the UTF-8 byte-order mark (which is dropped) or is valid UTF-8 beyond ASCII
+/// (SampleEncodingOf). A file larger than MaxSampleSize, one with a NUL byte or with bytes that
+/// are not valid in its encoding is refused whole, as the tool refuses such a sheet.
+SampleRead ReadSample(const std::u16string& path);
 
 /// Returns the path of the system's registration tool regsvr32.
 std::u16string RegistrationToolPath();

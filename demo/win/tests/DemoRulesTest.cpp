@@ -121,6 +121,25 @@ TEST(SampleEncodingOf, ReadsUtf8WhereItIsUtf8AndTheCodePageElse) {
   for (const Case& c : cases) EXPECT_EQ(SampleEncodingOf(c.Bytes), c.Encoding) << c.Bytes;
 }
 
+TEST(NotTextReason, NamesTheFirstLineThatIsNoText) {
+  const LineCheck noHighBytes = [](std::string_view line) {
+    return line.find_first_of("\x80\xff") == std::string_view::npos;
+  };
+  struct Case {
+    std::string_view Bytes;
+    std::string_view Reason;
+  };
+  const Case cases[] = {
+      {"1+1\r\n2*3\r\n", ""},
+      {"", ""},
+      {std::string_view("1\r\n2\0\r\n3", 7), "binary input (NUL byte) in line 2"},
+      // Lines end at CR LF, a lone CR and a lone LF, as the sample's lines do.
+      {std::string_view("1\r2\n3\r\n\0", 9), "binary input (NUL byte) in line 4"},
+      {"1\r\n\r\n\x80\r\n\xff", "not valid in line 3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NotTextReason(c.Bytes, noHighBytes, "not valid"), c.Reason) << c.Bytes;
+}
+
 TEST(ProgramPaths, PutTheFilesBesideTheProgram) {
   struct Case {
     std::u16string_view Folder;
