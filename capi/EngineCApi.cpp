@@ -87,6 +87,7 @@ struct nb_engine {
   HandlerPresenter Presenter;
   EngineState Engine;
   bool Evaluating = false;
+  bool FreeRequested = false;
   std::u16string Line;  // the last line as the engine left it
   std::u16string Result;
   std::string ResultText;
@@ -108,22 +109,37 @@ nb_engine* nb_engine_new(void) {
   }
 }
 
-void nb_engine_free(nb_engine* engine) { delete engine; }
+void nb_engine_free(nb_engine* engine) {
+  if (engine == nullptr) return;
+  // Freed from inside its own evaluation (a host function, the message handler): the engine
+  // goes when the evaluation has ended.
+  if (engine->Evaluating) {
+    engine->FreeRequested = true;
+    return;
+  }
+  delete engine;
+}
 
 const char* nb_eval(nb_engine* engine, const char* utf8_line) {
   if (engine == nullptr || utf8_line == nullptr || engine->Evaluating) return nullptr;
+  bool evaluated = false;
   try {
     const std::string_view line(utf8_line);
     if (!numbrel::TryFromUtf8(line, engine->Line)) engine->Line = numbrel::FromUtf8(line);
     engine->Evaluating = true;
     engine->ExpressionStale = true;
-    try {
-      engine->Engine.GetExpressionValue(engine->Line, engine->Result);
-    } catch (...) {
-      engine->Evaluating = false;
-      throw;
-    }
-    engine->Evaluating = false;
+    engine->Engine.GetExpressionValue(engine->Line, engine->Result);
+    evaluated = true;
+  } catch (...) {
+    // Out of memory: the engine stays usable, the call fails.
+  }
+  engine->Evaluating = false;
+  if (engine->FreeRequested) {
+    delete engine;
+    return nullptr;
+  }
+  if (!evaluated) return nullptr;
+  try {
     return Encode(engine->Result, engine->ResultText);
   } catch (...) {
     return nullptr;

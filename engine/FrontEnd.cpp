@@ -402,26 +402,36 @@ class PlainReader {
     return KeepName({name, static_cast<std::size_t>(p_ - begin)}, key, hasDigit, next);
   }
 
-  // The tests of a name that the rewriting makes too, then the name kept or replaced.
-  [[gnu::always_inline]] PlainDecline KeepName(std::u16string_view t, std::uint64_t key, bool hasDigit, const char16_t* next) {
-    if (IsReservedName(t)) return PlainDecline::ReservedName;
+  // The tests of a name that the rewriting makes too, all from the name's one look-up, then the
+  // name kept or replaced.
+  [[gnu::always_inline]] PlainDecline KeepName(std::u16string_view t, std::uint64_t key, bool hasDigit,
+                                               const char16_t* next) {
     const char16_t following = *next;  // NUL at the end
-    // "==" after a constant is left to the rewriting as well.
-    if (following == u'=' && IsConstantName(t)) return PlainDecline::ConstantAssigned;
-    const std::optional<FunctionId> function = LookupFunction(t, key);
-    if ((following == u'(' || lastDelimiter_ == u')') && !function) return PlainDecline::GluedToGroup;
-    // A function's own name is neither a word operator nor replaced; an alias is replaced.
-    const bool ownName = function && *function != FunctionId::Alias;
-    if (!ownName) {
-      // Only digits split a name into several letter runs; without them the name is its one run.
-      if (hasDigit ? HoldsWordOperator(t) : IsWordOperator(t)) return PlainDecline::WordOperator;
-      if (const std::u16string_view replacement = NameReplacementOf(t); !replacement.empty()) {
-        output_.PutReplacement(replacement);
-        lastNonSpace_ = t.back();
-        p_ = next;
-        return PlainDecline::None;
-      }
+    const bool glued = following == u'(' || lastDelimiter_ == u')';
+    const NameFacts* const facts = LookupName(t, key);
+    if (facts == nullptr) {
+      // A variable, the most frequent name; only digits split it into several letter runs.
+      if (glued) return PlainDecline::GluedToGroup;
+      if (hasDigit && HoldsWordOperator(t)) return PlainDecline::WordOperator;
+      return Keep(t, std::nullopt, next);
     }
+    if (facts->IsReserved) return PlainDecline::ReservedName;
+    // "==" after a constant is left to the rewriting as well.
+    if (following == u'=' && facts->IsConstant) return PlainDecline::ConstantAssigned;
+    if (glued && !facts->IsFunction) return PlainDecline::GluedToGroup;
+    // A function's own name is neither a word operator nor replaced; an alias is replaced.
+    if (facts->WordSymbol != 0) return PlainDecline::WordOperator;
+    if (!facts->Replacement.empty()) {
+      output_.PutReplacement(facts->Replacement);
+      lastNonSpace_ = t.back();
+      p_ = next;
+      return PlainDecline::None;
+    }
+    return Keep(t, facts->IsFunction ? std::optional<FunctionId>(facts->Function) : std::nullopt, next);
+  }
+
+  [[gnu::always_inline]] PlainDecline Keep(std::u16string_view t, std::optional<FunctionId> function,
+                                           const char16_t* next) {
     output_.KeepName(t, function);
     lastNonSpace_ = t.back();
     p_ = next;

@@ -18,55 +18,6 @@ constexpr std::uint64_t KeyOf(std::u16string_view name) {
   return key;
 }
 
-constexpr std::size_t SlotBits = 7;
-constexpr std::size_t SlotCount = std::size_t{1} << SlotBits;
-
-// The multiplier puts every name at most one slot from where its key points, and each of the
-// names a sheet uses most at that slot itself (a static_assert below checks the first).
-constexpr std::size_t FirstSlot(std::uint64_t key) {
-  return static_cast<std::size_t>((key * 0x0572'D077'725F'632Du) >> (64 - SlotBits));
-}
-
-/// One name of the table: an index into FunctionNames, or an alias; Key 0 marks a free slot.
-struct NameSlot {
-  std::uint64_t Key = 0;
-  std::u16string_view Name;
-  FunctionId Id = FunctionId::Alias;
-};
-
-// The names and aliases by their keys, with open addressing.
-struct NameTable {
-  std::array<NameSlot, SlotCount> Slots{};
-
-  constexpr void Add(std::u16string_view name, FunctionId id) {
-    const std::uint64_t key = KeyOf(name);
-    std::size_t slot = FirstSlot(key);
-    while (Slots[slot].Key != 0) slot = (slot + 1) % SlotCount;
-    Slots[slot] = NameSlot{key, name, id};
-  }
-};
-
-constexpr NameTable BuildNameTable() {
-  NameTable table;
-  for (std::size_t i = 0; i < FunctionNames.size(); ++i) table.Add(FunctionNames[i], static_cast<FunctionId>(i));
-  for (const std::u16string_view alias : FunctionAliases) table.Add(alias, FunctionId::Alias);
-  return table;
-}
-
-constexpr NameTable Names = BuildNameTable();
-static_assert(FunctionNames.size() + FunctionAliases.size() < SlotCount / 2, "the table stays sparse");
-
-constexpr bool EveryNameWithinOneSlot() {
-  for (std::size_t slot = 0; slot < SlotCount; ++slot) {
-    const NameSlot& entry = Names.Slots[slot];
-    if (entry.Key == 0) continue;
-    const std::size_t first = FirstSlot(entry.Key);
-    if (slot != first && slot != (first + 1) % SlotCount) return false;
-  }
-  return true;
-}
-
-static_assert(EveryNameWithinOneSlot(), "a look-up takes two probes at most");
 
 struct WordOperator {
   std::u16string_view Word;
@@ -77,6 +28,10 @@ struct WordOperator {
 constexpr std::array<WordOperator, 6> WordOperators = {{
     {u"and", u'&'}, {u"xor", u'!'}, {u"eqv", u'~'}, {u"mod", u'%'}, {u"div", u'\\'}, {u"or", u'|'},
 }};
+
+// The constants; inf and eps are reserved: no line may hold them.
+constexpr std::array<std::u16string_view, 6> Constants = {u"true", u"false", u"e", u"pi", u"inf", u"eps"};
+constexpr std::array<std::u16string_view, 2> ReservedConstants = {u"inf", u"eps"};
 
 struct NameReplacement {
   std::u16string_view Name;
@@ -113,12 +68,8 @@ constexpr std::size_t ShortestWordOperator = ShortestOf(WordOperators, [](const 
 constexpr std::size_t LongestWordOperator = LongestOf(WordOperators, [](const WordOperator& entry) { return entry.Word; });
 constexpr std::size_t LongestName = std::max(
     {LongestOf(FunctionNames, Itself), LongestOf(FunctionAliases, Itself),
-     LongestOf(NameReplacements, [](const NameReplacement& entry) { return entry.Name; }), LongestWordOperator});
+     LongestOf(Constants, Itself), LongestWordOperator});
 static_assert(ShortestWordOperator == 2 && LongestWordOperator == 3 && LongestName == 11);
-
-// No name shorter than the shortest function name or alias ("sh", "ln") is looked up.
-constexpr std::size_t ShortestFunctionName = std::min(ShortestOf(FunctionNames, Itself), ShortestOf(FunctionAliases, Itself));
-static_assert(ShortestFunctionName == 2);
 
 constexpr bool IsReplacedName(std::u16string_view name) {
   return std::any_of(NameReplacements.begin(), NameReplacements.end(),
@@ -152,29 +103,6 @@ constexpr bool FunctionNamesStayAsTheyAre() {
 
 static_assert(FunctionNamesStayAsTheyAre(), "function names are neither word operators nor replaced");
 
-// The replaced names grouped by first letter, so that a lookup compares a few at most.
-struct ReplacementNameBuckets {
-  std::array<std::array<std::uint8_t, 8>, 26> Entries{};
-  std::array<std::uint8_t, 26> Counts{};
-  bool Fits = true;
-};
-
-constexpr ReplacementNameBuckets BuildReplacementBuckets() {
-  ReplacementNameBuckets buckets;
-  for (std::size_t i = 0; i < NameReplacements.size(); ++i) {
-    const char16_t first = NameReplacements[i].Name[0];
-    const std::size_t letter = static_cast<std::size_t>(first - u'a');
-    if (first < u'a' || first > u'z' || buckets.Counts[letter] == 8) {
-      buckets.Fits = false;
-      continue;
-    }
-    buckets.Entries[letter][buckets.Counts[letter]++] = static_cast<std::uint8_t>(i);
-  }
-  return buckets;
-}
-
-constexpr ReplacementNameBuckets ReplacementBuckets = BuildReplacementBuckets();
-static_assert(ReplacementBuckets.Fits, "replaced names begin with a letter, eight at most each");
 
 // What IsOneLetterVariable relies on: only "e" among the special names has one letter.
 constexpr bool HasOneLetterOtherThanE(std::u16string_view name) { return name.size() == 1 && name != u"e"; }
@@ -192,47 +120,132 @@ constexpr bool OnlyEHasOneLetter() {
 static_assert(OnlyEHasOneLetter(), "a one-letter name other than e is always a variable");
 static_assert(!IsOneLetterVariable(u"e") && IsOneLetterVariable(u"x") && !IsOneLetterVariable(u"_"));
 
-}  // namespace
+// The one table of names: every function name and alias, constant and word operator, with all
+// that the readers of the language need to know of it, found with one look-up by the name's key.
+constexpr std::size_t SlotBits = 8;
+constexpr std::size_t SlotCount = std::size_t{1} << SlotBits;
 
-const std::size_t LongestTableName = LongestName;
+// The multiplier puts every name at most one slot from where its key points, and each of the
+// names a sheet uses most ("sin", "sqrt", "pi", "e", "max", ...) at that slot itself.
+constexpr std::size_t FirstSlot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0xE315'1288'62C3'3A4Fu) >> (64 - SlotBits));
+}
+
+/// One name of the table; Key 0 marks a free slot.
+struct NameSlot {
+  std::uint64_t Key = 0;
+  std::u16string_view Name;
+  NameFacts Facts;
+};
+
+struct NameTable {
+  std::array<NameSlot, SlotCount> Slots{};
+
+  // Returns the facts of name, adding the name when it is new.
+  constexpr NameFacts& At(std::u16string_view name) {
+    const std::uint64_t key = KeyOf(name);
+    std::size_t slot = FirstSlot(key);
+    while (Slots[slot].Key != 0 && Slots[slot].Name != name) slot = (slot + 1) % SlotCount;
+    Slots[slot].Key = key;
+    Slots[slot].Name = name;
+    return Slots[slot].Facts;
+  }
+};
+
+constexpr NameTable BuildNameTable() {
+  NameTable table;
+  for (std::size_t i = 0; i < FunctionNames.size(); ++i) {
+    NameFacts& facts = table.At(FunctionNames[i]);
+    facts.IsFunction = true;
+    facts.Function = static_cast<FunctionId>(i);
+  }
+  for (const std::u16string_view alias : FunctionAliases) table.At(alias).IsFunction = true;
+  for (const std::u16string_view constant : Constants) table.At(constant).IsConstant = true;
+  for (const std::u16string_view constant : ReservedConstants) table.At(constant).IsReserved = true;
+  for (const WordOperator& entry : WordOperators) table.At(entry.Word).WordSymbol = entry.Symbol;
+  for (const NameReplacement& entry : NameReplacements) table.At(entry.Name).Replacement = entry.Text;
+  return table;
+}
+
+constexpr NameTable Names = BuildNameTable();
+
+constexpr std::size_t NamesHeld() {
+  std::size_t count = 0;
+  for (const NameSlot& slot : Names.Slots) count += slot.Key != 0;
+  return count;
+}
+
+static_assert(NamesHeld() == FunctionNames.size() + FunctionAliases.size() + Constants.size() + WordOperators.size(),
+              "no name stands in two tables, so that each has one slot");
+static_assert(NamesHeld() < SlotCount / 2, "the table stays sparse");
+
+constexpr bool EveryNameWithinOneSlot() {
+  for (std::size_t slot = 0; slot < SlotCount; ++slot) {
+    const NameSlot& entry = Names.Slots[slot];
+    if (entry.Key == 0) continue;
+    const std::size_t first = FirstSlot(entry.Key);
+    if (slot != first && slot != (first + 1) % SlotCount) return false;
+  }
+  return true;
+}
+
+static_assert(EveryNameWithinOneSlot(), "a look-up takes two probes at most");
+
+// The constants replaced are those of ConstantList but the reserved ones.
+constexpr bool ConstantsReplacedButReserved() {
+  for (const std::u16string_view constant : Constants) {
+    const bool reserved = std::find(ReservedConstants.begin(), ReservedConstants.end(), constant) != ReservedConstants.end();
+    if (reserved == IsReplacedName(constant)) return false;
+  }
+  return true;
+}
+
+static_assert(ConstantsReplacedButReserved(), "true, false, e and pi are replaced, inf and eps refused");
+
+}  // namespace
 
 char16_t WordOperatorSymbol(std::u16string_view run) {
   if (run.size() < ShortestWordOperator || run.size() > LongestWordOperator) return 0;
-  for (const WordOperator& entry : WordOperators) {
-    if (entry.Word[0] == run[0] && entry.Word == run) return entry.Symbol;
-  }
-  return 0;
+  const NameFacts* const facts = LookupName(run);
+  return facts != nullptr ? facts->WordSymbol : 0;
 }
 
 std::u16string_view NameReplacementOf(std::u16string_view name) {
-  if (name.empty() || name.size() > LongestName || name[0] < u'a' || name[0] > u'z') return {};
-  const std::size_t letter = static_cast<std::size_t>(name[0] - u'a');
-  for (std::size_t i = 0; i < ReplacementBuckets.Counts[letter]; ++i) {
-    const NameReplacement& entry = NameReplacements[ReplacementBuckets.Entries[letter][i]];
-    if (entry.Name == name) return entry.Text;
+  const NameFacts* const facts = LookupName(name);
+  return facts != nullptr ? facts->Replacement : std::u16string_view();
+}
+
+const NameFacts* LookupName(std::u16string_view name) {
+  if (name.empty() || name.size() > LongestName) return nullptr;
+  std::uint64_t key = 0;
+  for (const char16_t c : name) {
+    if (c >= 128) return nullptr;
+    key = AddToNameKey(key, c);
   }
-  return {};
+  return LookupName(name, key);
+}
+
+const NameFacts* LookupName(std::u16string_view name, std::uint64_t key) {
+  if (name.size() > LongestName) return nullptr;
+  for (std::size_t slot = FirstSlot(key);; slot = (slot + 1) % SlotCount) {
+    const NameSlot& entry = Names.Slots[slot];
+    if (entry.Key == 0) return nullptr;
+    if (entry.Key != key) continue;
+    // Equal keys: the last eight characters are the same.
+    if (entry.Name.size() == name.size() && (name.size() <= KeyLength || name == entry.Name)) return &entry.Facts;
+  }
 }
 
 std::optional<FunctionId> LookupFunction(std::u16string_view name) {
-  if (name.size() < ShortestFunctionName || name.size() > LongestName) return std::nullopt;
-  std::uint64_t key = 0;
-  for (const char16_t c : name) {
-    if (c >= 128) return std::nullopt;
-    key = AddToNameKey(key, c);
-  }
-  return LookupFunction(name, key);
+  const NameFacts* const facts = LookupName(name);
+  if (facts == nullptr || !facts->IsFunction) return std::nullopt;
+  return facts->Function;
 }
 
 std::optional<FunctionId> LookupFunction(std::u16string_view name, std::uint64_t key) {
-  if (name.size() < ShortestFunctionName || name.size() > LongestName) return std::nullopt;
-  for (std::size_t slot = FirstSlot(key);; slot = (slot + 1) % SlotCount) {
-    const NameSlot& entry = Names.Slots[slot];
-    if (entry.Key == 0) return std::nullopt;
-    if (entry.Key != key) continue;
-    // Equal keys: the last eight characters are the same.
-    if (entry.Name.size() == name.size() && (name.size() <= KeyLength || name == entry.Name)) return entry.Id;
-  }
+  const NameFacts* const facts = LookupName(name, key);
+  if (facts == nullptr || !facts->IsFunction) return std::nullopt;
+  return facts->Function;
 }
 
 }  // namespace numbrel

@@ -341,7 +341,8 @@ struct ShortDecimal {
   int Places = 0;
 };
 
-// Finds the short decimal that magnitude (finite, positive) is, if it is one.
+// Finds the short decimal that magnitude (not negative) is, if it is one: 0 is the integer 0,
+// and no NaN or infinity is one.
 // The integer conversions truncate in one instruction, where floor and nearbyint are calls.
 [[gnu::always_inline]] inline bool TryShortDecimal(double magnitude, ShortDecimal& d) {
   if (!(magnitude < 1e15)) return false;
@@ -388,6 +389,15 @@ char16_t* WriteShortDecimal(char16_t* out, ShortDecimal d, bool leadingZero) {
 // Writes the text of x at out and returns its end: signed adds the space of non-negative
 // values and drops the "0" before the point.
 char16_t* WriteNumber(char16_t* out, double x, bool signedForm) {
+  // The most frequent numbers first: a short decimal, 0 among them (no NaN or infinity is one).
+  if (ShortDecimal shortDecimal; TryShortDecimal(std::fabs(x), shortDecimal)) {
+    if (x < 0) {
+      *out++ = u'-';
+    } else if (signedForm) {
+      *out++ = u' ';
+    }
+    return WriteShortDecimal(out, shortDecimal, !signedForm);
+  }
   if (std::isnan(x)) {
     if (signedForm) *out++ = u' ';
     for (const char16_t c : std::u16string_view(u"NaN")) *out++ = c;
@@ -402,20 +412,13 @@ char16_t* WriteNumber(char16_t* out, double x, bool signedForm) {
     for (const char16_t c : std::u16string_view(u"Inf")) *out++ = c;
     return out;
   }
-  if (x == 0) {
-    *out++ = u'0';
-    return out;
-  }
-  if (ShortDecimal shortDecimal; TryShortDecimal(std::fabs(x), shortDecimal)) {
-    return WriteShortDecimal(out, shortDecimal, !signedForm);
-  }
   const DecimalDigits d = Decompose(std::fabs(x));
   const DigitText digits = SpellDigits(d);
   return UsesPlainForm(d) ? WritePlain(out, d, digits.Text(), !signedForm)
                           : WriteExponentForm(out, d, digits.Text());
 }
 
-void AppendNumber(std::u16string& out, double x, bool signedForm) {
+[[gnu::always_inline]] inline void AppendNumber(std::u16string& out, double x, bool signedForm) {
   char16_t buffer[MaxNumberText];
   const char16_t* const end = WriteNumber(buffer, x, signedForm);
   out.append(buffer, static_cast<std::size_t>(end - buffer));
@@ -490,7 +493,7 @@ void AppendText(std::u16string& out, double x) { AppendNumber(out, x, false); }
 Converted<double> RoundToTextDigits(double x) {
   if (!std::isfinite(x)) return {x, ConversionStatus::Failure};
   // A short decimal (an integer below 10^15 among them) is the double its text reads back as.
-  if (ShortDecimal shortDecimal; x == 0 || TryShortDecimal(std::fabs(x), shortDecimal)) {
+  if (ShortDecimal shortDecimal; TryShortDecimal(std::fabs(x), shortDecimal)) {
     return {x, ConversionStatus::Ok};
   }
   Converted<double> converted = ReadDigits(Decompose(std::fabs(x)));

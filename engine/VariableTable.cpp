@@ -17,6 +17,16 @@ std::uint32_t HashName(std::u16string_view name) {
   return hash;
 }
 
+// Names are short: comparing them here costs less than the call that the comparison of two
+// texts makes.
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Returns the slot that holds name, or the empty slot where it would go.
@@ -25,7 +35,7 @@ std::size_t VariableTable::Probe(std::u16string_view name, std::uint32_t hash) c
   std::size_t slot = hash & mask;
   while (slots_[slot] != 0) {
     const std::size_t index = slots_[slot] - 1;
-    if (hashes_[index] == hash && records_[index].Name == name) return slot;
+    if (hashes_[index] == hash && SameName(records_[index].Name, name)) return slot;
     slot = (slot + 1) & mask;
   }
   return slot;

@@ -6,6 +6,7 @@
 #include <olectl.h>
 
 #include <string>
+#include <vector>
 
 #include "control/core/ControlCore.h"
 #include "control/win/Module.h"
@@ -89,7 +90,8 @@ const wchar_t* PlatformName() { return sizeof(void*) == 8 ? L"win64" : L"win32";
 // The library's key of the neutral locale, beside the one of locale 1033 that the library
 // itself names. Marshalers that look the library up without a locale (wine's universal
 // marshaler does) find it there.
-std::wstring NeutralLibraryKey() { return L"TypeLib\\" + GuidText(LIBID_Numbrelkit) + L"\\1.1\\0"; }
+std::wstring LibraryKey() { return L"TypeLib\\" + GuidText(LIBID_Numbrelkit) + L"\\1.1"; }
+std::wstring NeutralLibraryKey() { return LibraryKey() + L"\\0"; }
 
 HRESULT RegisterLibrary(const std::wstring& file) {
   ITypeLib* library = nullptr;
@@ -100,18 +102,43 @@ HRESULT RegisterLibrary(const std::wstring& file) {
   return status;
 }
 
+// Whether the control file of the other architecture is registered too (in the other view of
+// the classes). The type library's version key, its interfaces and the programmatic
+// identifiers are shared by both views; they stay while the other registration needs them.
+bool OtherPlatformRegistered() {
+  const REGSAM otherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+  HKEY key = nullptr;
+  const std::wstring server = ClassKey() + L"\\InprocServer32";
+  if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, server.c_str(), 0, KEY_READ | otherView, &key) != ERROR_SUCCESS) return false;
+  ::RegCloseKey(key);
+  const std::wstring otherLibrary = LibraryKey() + L"\\409\\" + (sizeof(void*) == 8 ? L"win32" : L"win64");
+  if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, otherLibrary.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  ::RegCloseKey(key);
+  return true;
+}
+
 HRESULT Unregister() {
   const SYSKIND kind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+  const bool otherStays = OtherPlatformRegistered();
   // The neutral key goes first, so that removing the library can remove its version key; the
   // key of the other platform's control file, when that is registered too, stays.
   HRESULT first = RemoveTree(NeutralLibraryKey() + L"\\" + PlatformName());
   ::RegDeleteKeyW(HKEY_CLASSES_ROOT, NeutralLibraryKey().c_str());
-  const HRESULT library = ::UnRegisterTypeLib(LIBID_Numbrelkit, LibraryMajor, LibraryMinor, LibraryLocale, kind);
-  // A library that is not registered is no failure.
-  if (FAILED(library) && library != TYPE_E_REGISTRYACCESS && library != TYPE_E_LIBNOTREGISTERED && SUCCEEDED(first)) {
-    first = library;
+  HRESULT library = S_OK;
+  if (otherStays) {
+    library = RemoveTree(LibraryKey() + L"\\409\\" + PlatformName());
+  } else {
+    library = ::UnRegisterTypeLib(LIBID_Numbrelkit, LibraryMajor, LibraryMinor, LibraryLocale, kind);
+    // A library that is not registered is no failure.
+    if (library == TYPE_E_REGISTRYACCESS || library == TYPE_E_LIBNOTREGISTERED) library = S_OK;
   }
-  for (const std::wstring& key : {ClassKey(), std::wstring(VersionedProgId), std::wstring(ProgId)}) {
+  if (FAILED(library) && SUCCEEDED(first)) first = library;
+  std::vector<std::wstring> keys = {ClassKey()};
+  if (!otherStays) {
+    keys.emplace_back(VersionedProgId);
+    keys.emplace_back(ProgId);
+  }
+  for (const std::wstring& key : keys) {
     const HRESULT status = RemoveTree(key);
     if (FAILED(status) && SUCCEEDED(first)) first = status;
   }

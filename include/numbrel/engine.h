@@ -9,8 +9,9 @@
 
    Rules every function keeps:
    - A status (int) is 0 for success and one of the nonzero NB_STATUS_ codes otherwise.
-   - A text returned is owned by the engine and stays valid until the next call on that engine
-     (any call but the reading ones that take a const engine) or until nb_engine_free.
+   - A text returned is owned by the engine and stays valid until the engine is changed (any
+     call that takes a non-const nb_engine*), the same function is called again on it, or it is
+     freed.
    - A null engine or a null text where one is needed is a failure (a nonzero status, a null
      text or the value the function names), never a crash; so is running out of memory.
    - Names of variables and functions are read as the expression language reads them: A to Z
@@ -21,7 +22,7 @@
 
    Errors: an evaluation may raise several errors. nb_first_error gives the first, the one the
    message box shows (and the language reference names); nb_error_number gives the last raised,
-   as the control's ErrorNumber property does. «2ex» raises 5, then 4: nb_first_error is 5 and
+   as the control's ErrorNumber property does. "2ex" raises 5, then 4: nb_first_error is 5 and
    nb_error_number 4. */
 
 #include <stddef.h>
@@ -88,13 +89,16 @@ typedef void (*nb_message_handler)(void* user, const char* caption, const char* 
 
 /* Returns a new engine, or null when memory runs out. */
 NB_API nb_engine* nb_engine_new(void);
-/* Releases engine and everything it owns; null is ignored. */
+/* Releases engine and everything it owns; null is ignored. Called from inside the engine's own
+   evaluation (a host function, the message handler), it releases the engine when that
+   evaluation ends, and nb_eval then returns null. */
 NB_API void nb_engine_free(nb_engine* engine);
 
 /* Evaluates one expression line and returns its result text: a number, "0", "Inf", "-Inf",
    "Error", "Numbrel Note Line", or "" for a blank line. Malformed UTF-8 counts as U+FFFD.
    Returns null (and evaluates nothing) for a null engine or line, a call from inside the
-   engine's own evaluation, or when memory runs out. */
+   engine's own evaluation, or when memory runs out; null too when the engine was freed while
+   it evaluated (it is gone then). */
 NB_API const char* nb_eval(nb_engine* engine, const char* utf8_line);
 /* The last line as the engine left it: normalized (full-width characters replaced) and, when
    an expression stands before a comment, cut before the comment's "'". "" before the first

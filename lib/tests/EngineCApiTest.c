@@ -397,6 +397,23 @@ static void TestHostFunctions(void) {
   nb_engine_free(engine);
 }
 
+/* A host function that frees its own engine: the engine goes when the evaluation ends. */
+static int FreeEngine(void* user, const double* args, int count, double* result) {
+  (void)count;
+  nb_engine_free((nb_engine*)user);
+  *result = args[0];
+  return 0;
+}
+
+static void TestFreeingInsideAnEvaluation(void) {
+  nb_engine* engine = nb_engine_new();
+  CHECK(nb_define_function(engine, "leave", 1, 1, FreeEngine, engine) == NB_STATUS_OK, "");
+  CHECK(nb_set_variable(engine, "x", 1) == NB_STATUS_OK, "");
+  /* The rest of the line still runs on the engine; then it is released (the sanitizer build
+     finds a use after that, or a leak). */
+  CHECK(nb_eval(engine, "leave(1) + x * 2") == NULL, "an engine freed while it evaluates gives no result");
+}
+
 /* The host twice(x) and the built-in 2*x give the same bits, rounding included. */
 static void TestHostFunctionMatchesBuiltIn(void) {
   nb_engine* host = nb_engine_new();
@@ -472,6 +489,7 @@ int main(void) {
   TestMessages();
   TestHostFunctions();
   TestHostFunctionMatchesBuiltIn();
+  TestFreeingInsideAnEvaluation();
   TestNullEngine();
   TestVersion();
   if (failures != 0) {

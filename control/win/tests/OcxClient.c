@@ -533,6 +533,88 @@ extent:
   }
 }
 
+/* The design-time face drawn into a 44 by 44 bitmap: the bevel, the root sign, pi and e. */
+static void CheckFace(IDispatch* d) {
+  IViewObject2* view = NULL;
+  BITMAPINFO info;
+  void* bits = NULL;
+  HDC dc;
+  HBITMAP bitmap, old;
+  RECTL bounds = {0, 0, 44, 44};
+  SIZEL size = {0, 0};
+  HRESULT status = IDispatch_QueryInterface(d, &IID_IViewObject2, (void**)&view);
+  CheckStatus(status, S_OK, "QueryInterface(IViewObject2)");
+  if (view == NULL) return;
+  memset(&info, 0, sizeof info);
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 44;
+  info.bmiHeader.biHeight = -44; /* top row first */
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  dc = CreateCompatibleDC(NULL);
+  bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+  old = (HBITMAP)SelectObject(dc, bitmap);
+  status = IViewObject2_Draw(view, DVASPECT_CONTENT, -1, NULL, NULL, NULL, dc, &bounds, NULL, NULL, 0);
+  CheckStatus(status, S_OK, "IViewObject2::Draw of the face");
+  GdiFlush();
+  if (bits != NULL) {
+    const DWORD* pixels = (const DWORD*)bits;
+#define PIXEL(x, y) (pixels[(y) * 44 + (x)] & 0xFFFFFF)
+    Check(PIXEL(0, 0) == 0xFFFFFF && PIXEL(43, 43) == 0x000000 && PIXEL(5, 5) == 0xC0C0C0 && PIXEL(18, 10) == 0xFF00FF &&
+              PIXEL(31, 26) == 0xFF0000 && PIXEL(42, 20) == 0x808080,
+          "the face: lit and shaded bevel, grey square, magenta pi, red e");
+#undef PIXEL
+  }
+  IViewObject2_GetExtent(view, DVASPECT_CONTENT, -1, NULL, &size);
+  Check(size.cx == 1164 && size.cy == 1164, "IViewObject2::GetExtent 1164 x 1164");
+  CheckStatus(IViewObject2_Draw(view, DVASPECT_ICON, -1, NULL, NULL, NULL, dc, &bounds, NULL, NULL, 0), DV_E_DVASPECT,
+              "Draw of another aspect");
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  IViewObject2_Release(view);
+}
+
+/* Saving into a stream and loading it back; InitNew gives the new-instance settings. */
+static void CheckStream(IDispatch* d) {
+  IPersistStreamInit* persist = NULL;
+  IStream* stream = NULL;
+  LARGE_INTEGER start;
+  HRESULT status = IDispatch_QueryInterface(d, &IID_IPersistStreamInit, (void**)&persist);
+  CheckStatus(status, S_OK, "QueryInterface(IPersistStreamInit)");
+  if (persist == NULL) return;
+  CheckStatus(IPersistStreamInit_InitNew(persist), S_OK, "InitNew");
+  Check(GetLong(d, 0x68030005) == -1 && GetLong(d, 0x68030036) == -1, "InitNew: ErrorShowEnabled True, ApproximateBit -1");
+  CheckStatus(IPersistStreamInit_IsDirty(persist), S_FALSE, "not dirty after InitNew");
+  PutBool(d, 0x68030005, VARIANT_FALSE);
+  PutLong(d, 0x68030036, 123);
+  PutText(d, 0x68030000, L" \x6807 ");
+  CheckStatus(IPersistStreamInit_IsDirty(persist), S_OK, "dirty after a setter");
+  CreateStreamOnHGlobal(NULL, TRUE, &stream);
+  CheckStatus(IPersistStreamInit_Save(persist, stream, TRUE), S_OK, "Save into a stream");
+  CheckStatus(IPersistStreamInit_IsDirty(persist), S_FALSE, "not dirty after Save");
+  IPersistStreamInit_InitNew(persist);
+  start.QuadPart = 0;
+  IStream_Seek(stream, start, STREAM_SEEK_SET, NULL);
+  CheckStatus(IPersistStreamInit_Load(persist, stream), S_OK, "Load from the stream");
+  {
+    VARIANT caption;
+    Call(d, 0x68030000, DISPATCH_PROPERTYGET, NULL, 0, &caption, NULL);
+    Check(GetLong(d, 0x68030005) == 0 && GetLong(d, 0x68030036) == 123 && V_VT(&caption) == VT_BSTR &&
+              wcscmp(V_BSTR(&caption), L" \x6807 ") == 0,
+          "the stream brings back all three settings");
+    VariantClear(&caption);
+  }
+  IStream_Seek(stream, start, STREAM_SEEK_SET, NULL);
+  IStream_Write(stream, "junk", 4, NULL);
+  IStream_Seek(stream, start, STREAM_SEEK_SET, NULL);
+  Check(FAILED(IPersistStreamInit_Load(persist, stream)), "a stream of another kind is refused");
+  IStream_Release(stream);
+  PutLong(d, 0x68030036, -1);
+  PutBool(d, 0x68030005, VARIANT_FALSE);
+  IPersistStreamInit_Release(persist);
+}
+
 static void CheckLibrary(void) {
   ITypeLib* library = NULL;
   TLIBATTR* attributes = NULL;
@@ -590,6 +672,9 @@ static int RunChecks(const char* apartment) {
   CheckVtable(d);
   CheckNotifications(d);
   CheckPersistence(d);
+  /* Drawing takes a device context, which does not cross apartments (IViewObject::Draw is local). */
+  if (!multithreaded) CheckFace(d);
+  if (!multithreaded) CheckStream(d);
   Check(IDispatch_Release(d) == 0, "the last Release frees the instance");
   CoFreeUnusedLibraries();
   printf("%s: %s\n", apartment, failures == 0 ? "all checks passed" : "checks FAILED");
@@ -679,40 +764,30 @@ static void PrintEscaped(const char* label, const wchar_t* text) {
 }
 
 typedef struct BoxWatch {
-  DWORD Thread;
-  HWND Owner;
-  volatile LONG Stop;
   int Boxes;
   HWND Seen;
   wchar_t Caption[128];
   wchar_t Text[256];
   HWND BoxOwner;
-  DWORD Style;
 } BoxWatch;
 
-static BOOL CALLBACK FindBox(HWND window, LPARAM context) {
-  BoxWatch* watch = (BoxWatch*)context;
-  wchar_t kind[16];
-  if (GetClassNameW(window, kind, 16) && wcscmp(kind, L"#32770") == 0 && IsWindowVisible(window) &&
-      window != watch->Seen) {
-    watch->Seen = window;
-    ++watch->Boxes;
-    GetWindowTextW(window, watch->Caption, 128);
-    GetDlgItemTextW(window, 0xFFFF, watch->Text, 256);
-    watch->BoxOwner = GetWindow(window, GW_OWNER);
-    watch->Style = (DWORD)GetWindowLongW(window, GWL_STYLE);
-  }
-  return TRUE;
-}
+static BoxWatch watch;
 
-/* Counts the message boxes that the evaluating thread shows and reads the first one. */
-static DWORD WINAPI WatchBoxes(void* context) {
-  BoxWatch* watch = (BoxWatch*)context;
-  while (!watch->Stop) {
-    EnumThreadWindows(watch->Thread, FindBox, (LPARAM)watch);
-    Sleep(50);
+/* Sees every window that the evaluating thread activates; a dialog activated there during the
+ * evaluation is the message box. It runs on that thread, inside the box's own modal loop. */
+static LRESULT CALLBACK WatchActivation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND window = (HWND)wParam;
+    wchar_t kind[16];
+    if (GetClassNameW(window, kind, 16) && wcscmp(kind, L"#32770") == 0 && window != watch.Seen) {
+      watch.Seen = window;
+      ++watch.Boxes;
+      GetWindowTextW(window, watch.Caption, 128);
+      GetDlgItemTextW(window, 0xFFFF, watch.Text, 256);
+      watch.BoxOwner = GetWindow(window, GW_OWNER);
+    }
   }
-  return 0;
+  return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
 static int RunMessageBox(void) {
@@ -724,8 +799,7 @@ static int RunMessageBox(void) {
   IDispatch* d = NULL;
   BSTR changed = NULL, result;
   HRESULT status;
-  BoxWatch watch;
-  HANDLE watcher;
+  HHOOK hook;
   if (init == NULL || getControl == NULL || !init()) return 1;
   window = CreateWindowExW(0, L"AtlAxWin", L"Numbrelkit.Numbrel", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 600, 360,
                            NULL, NULL, GetModuleHandleW(NULL), NULL);
@@ -734,14 +808,9 @@ static int RunMessageBox(void) {
   if (d == NULL) return 1;
   PutText(d, 0x68030000, L"Numbrel \x6D4B\x8BD5");
   memset(&watch, 0, sizeof watch);
-  watch.Thread = GetCurrentThreadId();
-  watch.Owner = window;
-  watcher = CreateThread(NULL, 0, WatchBoxes, &watch, 0, NULL);
+  hook = SetWindowsHookExW(WH_CBT, WatchActivation, NULL, GetCurrentThreadId());
   printf("evaluating\n");
   result = EvaluateByReference(d, L"1/0+3=4", &changed, &status);
-  watch.Stop = 1;
-  WaitForSingleObject(watcher, 5000);
-  CloseHandle(watcher);
   printf("returned %ls, ErrorNumber %ld\n", result != NULL ? result : L"(null)", (long)GetLong(d, 0x68030001));
   printf("boxes %d\n", watch.Boxes);
   PrintEscaped("caption", watch.Caption);
@@ -752,7 +821,8 @@ static int RunMessageBox(void) {
   SysFreeString(changed);
   watch.Boxes = 0;
   result = EvaluateByReference(d, L"2+2", &changed, &status);
-  printf("then %ls\n", result != NULL ? result : L"(null)");
+  printf("then %ls, boxes %d\n", result != NULL ? result : L"(null)", watch.Boxes);
+  if (hook != NULL) UnhookWindowsHookEx(hook);
   SysFreeString(result);
   SysFreeString(changed);
   IDispatch_Release(d);
