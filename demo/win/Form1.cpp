@@ -8,7 +8,7 @@
 #include "common/AsciiText.h"
 #include "common/Unicode.h"
 #include "demo/FormLayout.h"
-#include "demo/UsageManualText.h"
+#include "docs/UsageText.h"
 #include "demo/win/DemoRules.h"
 #include "demo/win/Form1Ids.h"
 #include "demo/win/InputBox.h"
@@ -245,8 +245,8 @@ void Form1::CreateControls() {
   }
   SelectObject(measure, previous);
   ReleaseDC(window_, measure);
-  const std::u16string manual = ToCrLfText(UsageManualWords);
-  SetWindowTextW(Control(u"Text3"), Wide(manual));
+  const std::u16string usage = ToCrLfText(FromUtf8(manual::DemoUsageText()));
+  SetWindowTextW(Control(u"Text3"), Wide(usage));
 }
 
 void Form1::CreateNumbrel1() {

@@ -24,7 +24,7 @@
 
 #include "common/Unicode.h"
 #include "demo/FormLayout.h"
-#include "demo/UsageManualText.h"
+#include "docs/UsageText.h"
 #include "demo/win/DemoRules.h"
 #include "demo/win/Form1Ids.h"
 #include "demo/win/WideText.h"
@@ -189,7 +189,7 @@ int CheckLayout(HWND form) {
   GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread);
   if (thread.hwndFocus != GetDlgItem(form, ControlId(u"textVar")))
     problems.Add(u"the focus is not on textVar");
-  if (TextOf(GetDlgItem(form, ControlId(u"Text3"))) != ToCrLfText(numbrel::demo::UsageManualWords))
+  if (TextOf(GetDlgItem(form, ControlId(u"Text3"))) != ToCrLfText(numbrel::FromUtf8(numbrel::manual::DemoUsageText())))
     problems.Add(u"Text3 does not hold the usage manual");
   return problems.Count == 0 ? 0 : 1;
 }
