@@ -79,6 +79,14 @@ bool HoldsWordOperator(std::u16string_view t) {
   return false;
 }
 
+// Returns true when an "e" in t follows a digit: the scientific step would read a literal there.
+bool HoldsExponent(std::u16string_view t) {
+  for (std::size_t i = 1; i < t.size(); ++i) {
+    if (StartsExponent(t[i - 1], t[i])) return true;
+  }
+  return false;
+}
+
 // What the reading of a line writes: the tokens that the tokenizer would read from the
 // rewritten text, for the whole line (Cut, the lower-case names apart) or a window at a time
 // (Window, the names lower-cased where they stand); or nothing (Check, which lower-cases the
@@ -159,6 +167,12 @@ class Output {
   void KeepName(std::u16string_view name, std::optional<FunctionId> function) {
     if constexpr (Cuts) AddName(name, function);
     if constexpr (M == Mode::Cut) names_ += name.size();
+    previous_ = name.back();
+  }
+
+  // Writes the name of a function that stands in a constant text: an alias's replacement.
+  void PutFunctionName(std::u16string_view name, FunctionId function) {
+    if constexpr (Cuts) AddName(name, function);
     previous_ = name.back();
   }
 
@@ -380,26 +394,27 @@ class PlainReader {
       p_ = next;
       return PlainDecline::None;
     }
-    bool hasLetter = false;
-    bool hasDigit = false;
-    bool exponentInside = false;
+    // The classes of the name's characters are gathered as it is read; what they tell is
+    // looked at once, after it.
+    std::uint8_t classes = 0;
     std::uint64_t key = 0;
     for (;; ++p_) {  // the NUL at the end is no letter or digit
       const char16_t lower = FoldCase(*p_);
-      const Kind kind = KindOf(lower);
-      if (kind != Kind::Letter && kind != Kind::Digit) break;
-      hasLetter = hasLetter || IsLetter(lower);
-      hasDigit = hasDigit || kind == Kind::Digit;
-      exponentInside = exponentInside || (p_ != begin && StartsExponent(p_[-1], lower));
+      const std::uint8_t bits = lexclass::Of(lower);
+      if ((bits & (lexclass::NameStart | lexclass::Digit)) == 0) break;
+      classes |= bits;
       name[p_ - begin] = lower;
       key = AddToNameKey(key, lower);
     }
+    const std::u16string_view t(name, static_cast<std::size_t>(p_ - begin));
+    const bool hasLetter = (classes & lexclass::Letter) != 0;
+    const bool hasDigit = (classes & lexclass::Digit) != 0;
     if (!hasLetter) return PlainDecline::NameForm;
     // The scientific step would take "2e" inside the name for a literal.
-    if (exponentInside) return PlainDecline::Literal;
+    if (hasDigit && HoldsExponent(t)) return PlainDecline::Literal;
     const char16_t* next = p_;
     if (!EndsItem(next)) return PlainDecline::NoDelimiterAfter;
-    return KeepName({name, static_cast<std::size_t>(p_ - begin)}, key, hasDigit, next);
+    return KeepName(t, key, hasDigit, next);
   }
 
   // The tests of a name that the rewriting makes too, all from the name's one look-up, then the
@@ -421,6 +436,18 @@ class PlainReader {
     if (glued && !facts->IsFunction) return PlainDecline::GluedToGroup;
     // A function's own name is neither a word operator nor replaced; an alias is replaced.
     if (facts->WordSymbol != 0) return PlainDecline::WordOperator;
+    if (facts->ReplacedByFunction) {
+      output_.PutFunctionName(facts->Replacement, facts->ReplacementFunction);
+      lastNonSpace_ = t.back();
+      p_ = next;
+      return PlainDecline::None;
+    }
+    if (facts->ReplacedByNumber) {
+      output_.PutNumber(facts->Replacement.data(), facts->Replacement.size(), true, facts->ReplacementNumber);
+      lastNonSpace_ = t.back();
+      p_ = next;
+      return PlainDecline::None;
+    }
     if (!facts->Replacement.empty()) {
       output_.PutReplacement(facts->Replacement);
       lastNonSpace_ = t.back();
@@ -430,6 +457,7 @@ class PlainReader {
     return Keep(t, facts->IsFunction ? std::optional<FunctionId>(facts->Function) : std::nullopt, next);
   }
 
+  // Keeps the name t, read where it stands, as a variable or the function given.
   [[gnu::always_inline]] PlainDecline Keep(std::u16string_view t, std::optional<FunctionId> function,
                                            const char16_t* next) {
     output_.KeepName(t, function);

@@ -141,6 +141,13 @@ struct NameSlot {
 struct NameTable {
   std::array<NameSlot, SlotCount> Slots{};
 
+  // Returns the facts of a name the table holds.
+  constexpr const NameFacts& At(std::u16string_view name) const {
+    std::size_t slot = FirstSlot(KeyOf(name));
+    while (Slots[slot].Name != name) slot = (slot + 1) % SlotCount;
+    return Slots[slot].Facts;
+  }
+
   // Returns the facts of name, adding the name when it is new.
   constexpr NameFacts& At(std::u16string_view name) {
     const std::uint64_t key = KeyOf(name);
@@ -164,6 +171,20 @@ constexpr NameTable BuildNameTable() {
   for (const std::u16string_view constant : ReservedConstants) table.At(constant).IsReserved = true;
   for (const WordOperator& entry : WordOperators) table.At(entry.Word).WordSymbol = entry.Symbol;
   for (const NameReplacement& entry : NameReplacements) table.At(entry.Name).Replacement = entry.Text;
+  // The replacements of one token, known ahead: the canonical names of the aliases, and pi and e.
+  for (NameSlot& slot : table.Slots) {
+    NameFacts& facts = slot.Facts;
+    if (slot.Key == 0 || facts.Replacement.empty()) continue;
+    for (std::size_t i = 0; i < FunctionNames.size(); ++i) {
+      if (FunctionNames[i] != facts.Replacement) continue;
+      facts.ReplacedByFunction = true;
+      facts.ReplacementFunction = static_cast<FunctionId>(i);
+    }
+  }
+  table.At(u"pi").ReplacedByNumber = true;
+  table.At(u"pi").ReplacementNumber = Pi;
+  table.At(u"e").ReplacedByNumber = true;
+  table.At(u"e").ReplacementNumber = E;
   return table;
 }
 
@@ -201,6 +222,17 @@ constexpr bool ConstantsReplacedButReserved() {
 }
 
 static_assert(ConstantsReplacedButReserved(), "true, false, e and pi are replaced, inf and eps refused");
+
+constexpr bool EveryAliasReplacedByAFunction() {
+  for (const std::u16string_view alias : FunctionAliases) {
+    if (!Names.At(alias).ReplacedByFunction) return false;
+  }
+  return true;
+}
+
+static_assert(EveryAliasReplacedByAFunction(), "an alias is replaced by a function's own name");
+static_assert(PiText == u"3.14159265358979" && EText == u"2.71828182845905" && Pi == 3.14159265358979 &&
+              E == 2.71828182845905, "pi and e are the values of their texts");
 
 }  // namespace
 

@@ -40,6 +40,12 @@ struct NameFacts {
   bool IsReserved = false;                  ///< inf or eps, which no line may hold
   char16_t WordSymbol = 0;                  ///< the symbol of a word operator, 0 for any other name
   std::u16string_view Replacement;          ///< the text that replaces an alias, true, false, pi or e
+  /// What the replacement is, when it is one token: the function of an alias, or the number
+  /// that pi and e stand for (the value of their texts).
+  bool ReplacedByFunction = false;
+  FunctionId ReplacementFunction = FunctionId::Alias;
+  bool ReplacedByNumber = false;
+  double ReplacementNumber = 0;
 };
 
 /// Returns the facts of name (case-sensitive), null when no table holds it: the one look-up of
@@ -216,6 +222,7 @@ constexpr bool StartsExponent(char16_t previous, char16_t c) { return c == u'e' 
 inline constexpr std::u16string_view PiText = u"3.14159265358979";
 inline constexpr std::u16string_view EText = u"2.71828182845905";
 inline constexpr double Pi = 314159265358979.0 / 100000000000000.0;
+inline constexpr double E = 271828182845905.0 / 100000000000000.0;
 
 /// Returns true for "inf" and "eps", the reserved constants that no line may hold.
 inline bool IsReservedName(std::u16string_view name) {
