@@ -3,6 +3,8 @@
 // which lines are evaluated, and how a result is written behind its line so that the output
 // is a sheet again.
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace numbrel::common {
@@ -15,6 +17,29 @@ static_assert(ResultSeparator.size() == 12 + ResultMarker.size(),
               "the separator is twelve spaces and the marker");
 /// ResultSeparator in UTF-8.
 inline constexpr std::string_view ResultSeparatorUtf8 = "            '结果为:";
+
+/// Returns true when utf8 is the UTF-8 form of the text utf16 (which holds no lone surrogate).
+constexpr bool IsUtf8Of(std::u16string_view utf16, std::string_view utf8) {
+  std::size_t at = 0;
+  const auto put = [&](unsigned byte) {
+    return at < utf8.size() && static_cast<unsigned char>(utf8[at++]) == byte;
+  };
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    std::uint32_t c = utf16[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size()) c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+    const bool ok = c < 0x80      ? put(c)
+                    : c < 0x800   ? put(0xC0 | c >> 6) && put(0x80 | (c & 0x3F))
+                    : c < 0x10000 ? put(0xE0 | c >> 12) && put(0x80 | (c >> 6 & 0x3F)) && put(0x80 | (c & 0x3F))
+                                  : put(0xF0 | c >> 18) && put(0x80 | (c >> 12 & 0x3F)) &&
+                                        put(0x80 | (c >> 6 & 0x3F)) && put(0x80 | (c & 0x3F));
+    if (!ok) return false;
+  }
+  return at == utf8.size();
+}
+
+static_assert(IsUtf8Of(ResultSeparator, ResultSeparatorUtf8), "the separator is one text in both encodings");
+static_assert(IsUtf8Of(u"a\u00E9\u4E2D\U0001F600", "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80") && !IsUtf8Of(u"ab", "a"),
+              "the check itself");
 
 /// How a line of a sheet ended; each output line takes its input line's ending.
 enum class LineEnding { None, Lf, CrLf };

@@ -297,14 +297,18 @@ void Form1::EvaluateAllLines() {
   const QStringList lines = SplitEditorLines(EditorText(editor));
   EditorOutput output(editor);
   for (QString line : lines) {
-    if (TrimSpaces(line).isEmpty()) {
-      output.Append(QString(EditorLineBreak));
-      continue;
+    switch (ClassifySheetLine(line)) {
+      case common::SheetLineKind::Blank:
+        output.Append(QString(EditorLineBreak));
+        break;
+      case common::SheetLineKind::Vanished:
+        break;
+      case common::SheetLineKind::Evaluate: {
+        const QString result = numbrel1_->GetExpressionValue(line);
+        output.Append(ResultLine(line, result) + EditorLineBreak);
+        break;
+      }
     }
-    line = StripEarlierResult(line);
-    if (HoldsNothingToEvaluate(line)) continue;
-    const QString result = numbrel1_->GetExpressionValue(line);
-    output.Append(ResultLine(line, result) + EditorLineBreak);
   }
   textBoxes_.textVar->setPlainText(ToDisplayText(numbrel1_->VarsList()));
 }

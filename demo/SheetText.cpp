@@ -33,11 +33,12 @@ QStringList SplitEditorLines(const QString& text) {
   return lines;
 }
 
-QString StripEarlierResult(const QString& line) {
-  return ToQString(common::StripEarlierResult(View(line)));
+common::SheetLineKind ClassifySheetLine(QString& line) {
+  std::u16string_view kept = View(line);
+  const common::SheetLineKind kind = common::ClassifySheetLine(kept);
+  if (kind == common::SheetLineKind::Evaluate) line = ToQString(kept);
+  return kind;
 }
-
-bool HoldsNothingToEvaluate(QStringView line) { return common::HoldsNothingToEvaluate(View(line)); }
 
 QString ResultLine(const QString& line, const QString& result) {
   return line + ResultSeparator.toString() + result;

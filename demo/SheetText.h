@@ -28,13 +28,9 @@ QString TrimSpaces(QStringView text);
 /// line break gives a last, empty line, as the editor shows it; the empty text gives no lines.
 QStringList SplitEditorLines(const QString& text);
 
-/// Returns the part of line before the first result marker, trimmed of spaces, or line itself
-/// when it holds no marker.
-QString StripEarlierResult(const QString& line);
-
-/// Returns true when line holds nothing but spaces, tabs and CR LF pairs, so that it vanishes
-/// from the output instead of being evaluated.
-bool HoldsNothingToEvaluate(QStringView line);
+/// Sorts one line of the editor by the sheet rules (common::ClassifySheetLine); a line to
+/// evaluate is narrowed to what is evaluated, without an earlier result.
+common::SheetLineKind ClassifySheetLine(QString& line);
 
 /// Returns the output line for line and its result, without a line break.
 QString ResultLine(const QString& line, const QString& result);

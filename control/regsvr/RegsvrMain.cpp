@@ -17,18 +17,11 @@
 #include "control/host/ObjectFactory.h"
 #include "control/host/Outcome.h"
 #include "control/registry/RegistryFile.h"
+#include "docs/UsageText.h"
 
 namespace {
 
 enum ExitCode : int { Done = 0, WrongUsage = 2, CannotLoad = 3, NoEntryPoint = 4, EntryFailed = 5, OutputFailed = 6 };
-
-constexpr const char* Usage =
-    "usage: numbrel-regsvr [/u] [/s] FILE\n"
-    "  /u  unregister instead of registering\n"
-    "  /s  silent: print nothing\n"
-    "exit status: 0 done, 2 wrong usage, 3 FILE cannot be loaded, 4 FILE lacks the entry point,\n"
-    "5 the entry point failed, 6 the output cannot be written\n"
-    "A FILE whose name looks like a switch (\"-x\", \"/x\") is named by another path, such as ./-x.\n";
 
 struct Options {
   bool Unregister = false;
@@ -133,12 +126,16 @@ int FinishOutput(int exitCode, bool silent) {
 }
 
 int Dispatch(const Options& options) {
+  // The usage is the manual page's synopsis, options and exit status.
+  const std::string_view usage = numbrel::manual::RegsvrUsageText();
   if (options.Help) {
-    std::fputs(Usage, stdout);
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
     return Done;
   }
   if (!options.Problem.empty()) {
-    if (!options.Silent) std::fprintf(stderr, "numbrel-regsvr: %s\n%s", options.Problem.c_str(), Usage);
+    if (!options.Silent) {
+      std::fprintf(stderr, "numbrel-regsvr: %s\n%.*s", options.Problem.c_str(), static_cast<int>(usage.size()), usage.data());
+    }
     return WrongUsage;
   }
   return Run(options);

@@ -72,7 +72,7 @@ TEST_F(ControlRegistrationTest, ToolExitStatusTellsWhatHappened) {
     std::string ErrorStart;
   };
   const Case cases[] = {
-      {{}, 2, "", "numbrel-regsvr: no FILE given\nusage: numbrel-regsvr [/u] [/s] FILE\n"},
+      {{}, 2, "", "numbrel-regsvr: no FILE given\nUsage: numbrel-regsvr [/u] [/s] FILE\n"},
       {{"/s"}, 2, "", ""},
       {{"a", "b"}, 2, "", "numbrel-regsvr: more than one FILE given\n"},
       {{folder_.File("missing.ocx")}, 3, "", "numbrel-regsvr: cannot load " + folder_.File("missing.ocx") + ": "},
