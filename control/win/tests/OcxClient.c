@@ -14,6 +14,7 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
@@ -146,6 +147,8 @@ static IPropertyNotifySinkVtbl SinkVtbl = {SinkQuery, SinkAddRef, SinkRelease, S
 
 typedef struct Bag {
   IPropertyBag iface;
+  IPropertyBag2 listing; /* offered only when Listed is set */
+  int Listed;
   LONG refs;
   int count;
   wchar_t names[8][32];
@@ -154,8 +157,14 @@ typedef struct Bag {
 } Bag;
 
 static HRESULT STDMETHODCALLTYPE BagQuery(IPropertyBag* self, REFIID iid, void** out) {
+  Bag* bag = (Bag*)self;
   if (IsEqualIID(iid, &IID_IUnknown) || IsEqualIID(iid, &IID_IPropertyBag)) {
     *out = self;
+    IPropertyBag_AddRef(self);
+    return S_OK;
+  }
+  if (bag->Listed && IsEqualIID(iid, &IID_IPropertyBag2)) {
+    *out = &bag->listing;
     IPropertyBag_AddRef(self);
     return S_OK;
   }
@@ -185,9 +194,62 @@ static HRESULT STDMETHODCALLTYPE BagWrite(IPropertyBag* self, LPCOLESTR name, VA
 }
 static IPropertyBagVtbl BagVtbl = {BagQuery, BagAddRef, BagRelease, BagRead, BagWrite};
 
+/* The listing face: the bag's names as they are stored, and reading by those names. */
+static Bag* BagOfListing(IPropertyBag2* self) { return (Bag*)((char*)self - offsetof(Bag, listing)); }
+static HRESULT STDMETHODCALLTYPE ListQuery(IPropertyBag2* self, REFIID iid, void** out) {
+  return BagQuery(&BagOfListing(self)->iface, iid, out);
+}
+static ULONG STDMETHODCALLTYPE ListAddRef(IPropertyBag2* self) { return BagAddRef(&BagOfListing(self)->iface); }
+static ULONG STDMETHODCALLTYPE ListRelease(IPropertyBag2* self) { return BagRelease(&BagOfListing(self)->iface); }
+static HRESULT STDMETHODCALLTYPE ListRead(IPropertyBag2* self, ULONG count, PROPBAG2* properties, IErrorLog* log,
+                                          VARIANT* values, HRESULT* errors) {
+  ULONG i;
+  for (i = 0; i < count; ++i) {
+    VariantInit(&values[i]);
+    errors[i] = BagRead(&BagOfListing(self)->iface, properties[i].pstrName, &values[i], log);
+  }
+  return S_OK;
+}
+static HRESULT STDMETHODCALLTYPE ListWrite(IPropertyBag2* self, ULONG count, PROPBAG2* properties, VARIANT* values) {
+  (void)self;
+  (void)count;
+  (void)properties;
+  (void)values;
+  return E_NOTIMPL;
+}
+static HRESULT STDMETHODCALLTYPE ListCount(IPropertyBag2* self, ULONG* count) {
+  *count = (ULONG)BagOfListing(self)->count;
+  return S_OK;
+}
+static HRESULT STDMETHODCALLTYPE ListInfo(IPropertyBag2* self, ULONG first, ULONG count, PROPBAG2* properties,
+                                          ULONG* given) {
+  Bag* bag = BagOfListing(self);
+  ULONG i;
+  for (i = 0; i < count && first + i < (ULONG)bag->count; ++i) {
+    size_t size = (wcslen(bag->names[first + i]) + 1) * sizeof(wchar_t);
+    memset(&properties[i], 0, sizeof properties[i]);
+    properties[i].vt = V_VT(&bag->values[first + i]);
+    properties[i].pstrName = (LPOLESTR)CoTaskMemAlloc(size);
+    memcpy(properties[i].pstrName, bag->names[first + i], size);
+  }
+  *given = i;
+  return S_OK;
+}
+static HRESULT STDMETHODCALLTYPE ListLoadObject(IPropertyBag2* self, LPCOLESTR name, DWORD hint, IUnknown* object,
+                                                IErrorLog* log) {
+  (void)self;
+  (void)name;
+  (void)hint;
+  (void)object;
+  (void)log;
+  return E_NOTIMPL;
+}
+static IPropertyBag2Vtbl ListVtbl = {ListQuery, ListAddRef, ListRelease, ListRead, ListWrite, ListCount, ListInfo, ListLoadObject};
+
 static void BagInit(Bag* bag) {
   memset(bag, 0, sizeof *bag);
   bag->iface.lpVtbl = &BagVtbl;
+  bag->listing.lpVtbl = &ListVtbl;
   bag->refs = 1;
 }
 
@@ -499,6 +561,38 @@ static void CheckPersistence(IDispatch* d) {
   Check(GetLong(d, 0x68030036) == 2 && GetLong(d, 0x68030005) == 0,
         "\"2.5\" reads as ApproximateBit 2 (ties to even), a 16-bit 0 as False");
   BagClear(&bag);
+
+  /* names in any letter case, found through the bag's list of names */
+  V_VT(&value) = VT_I4;
+  V_I4(&value) = 17;
+  BagPut(&bag, L"APPROXIMATEbit", &value);
+  V_VT(&value) = VT_BOOL;
+  V_BOOL(&value) = VARIANT_FALSE;
+  BagPut(&bag, L"errorShowEnabled", &value);
+  V_VT(&value) = VT_BSTR;
+  V_BSTR(&value) = SysAllocString(L"Mixed");
+  BagPut(&bag, L"ErrorWINDOWCaption", &value);
+  VariantClear(&value);
+  IPersistPropertyBag_Load(persist, &bag.iface, NULL);
+  {
+    VARIANT caption;
+    Call(d, 0x68030000, DISPATCH_PROPERTYGET, NULL, 0, &caption, NULL);
+    Check(GetLong(d, 0x68030036) == -1 && GetLong(d, 0x68030005) == -1,
+          "a bag that cannot list its names: mixed-case entries are not found (new-instance values)");
+    VariantClear(&caption);
+  }
+  bag.Listed = 1;
+  IPersistPropertyBag_Load(persist, &bag.iface, NULL);
+  {
+    VARIANT caption;
+    Call(d, 0x68030000, DISPATCH_PROPERTYGET, NULL, 0, &caption, NULL);
+    Check(GetLong(d, 0x68030036) == 17 && GetLong(d, 0x68030005) == 0 && V_VT(&caption) == VT_BSTR &&
+              wcscmp(V_BSTR(&caption), L"Mixed") == 0,
+          "a bag that lists its names (IPropertyBag2): entries are found in any letter case");
+    VariantClear(&caption);
+  }
+  bag.Listed = 0;
+  BagClear(&bag);
 extent:
   PutLong(d, 0x68030036, -1);
   IPersistPropertyBag_Release(persist);
@@ -655,8 +749,9 @@ static void CheckLibrary(void) {
   if (SUCCEEDED(ITypeLib_GetTypeInfoOfGuid(library, &DIID___Numbrel, &type)) &&
       SUCCEEDED(ITypeInfo_GetTypeAttr(type, &typeAttributes))) {
     Check(typeAttributes->typekind == TKIND_DISPATCH && typeAttributes->cFuncs == 0 &&
-              (typeAttributes->wTypeFlags & TYPEFLAG_FHIDDEN) != 0,
-          "__Numbrel is a hidden dispatch interface without members");
+              (typeAttributes->wTypeFlags & (TYPEFLAG_FHIDDEN | TYPEFLAG_FNONEXTENSIBLE)) ==
+                  (TYPEFLAG_FHIDDEN | TYPEFLAG_FNONEXTENSIBLE),
+          "__Numbrel is a hidden, not extensible dispatch interface without members");
     ITypeInfo_ReleaseTypeAttr(type, typeAttributes);
   }
   if (type != NULL) ITypeInfo_Release(type);
