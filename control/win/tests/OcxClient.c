@@ -749,8 +749,9 @@ static void CheckLibrary(void) {
   if (SUCCEEDED(ITypeLib_GetTypeInfoOfGuid(library, &DIID___Numbrel, &type)) &&
       SUCCEEDED(ITypeInfo_GetTypeAttr(type, &typeAttributes))) {
     Check(typeAttributes->typekind == TKIND_DISPATCH && typeAttributes->cFuncs == 0 &&
-              (typeAttributes->wTypeFlags & TYPEFLAG_FHIDDEN) != 0,
-          "__Numbrel is a hidden dispatch interface without members");
+              (typeAttributes->wTypeFlags & (TYPEFLAG_FHIDDEN | TYPEFLAG_FNONEXTENSIBLE)) ==
+                  (TYPEFLAG_FHIDDEN | TYPEFLAG_FNONEXTENSIBLE),
+          "__Numbrel is a hidden, not extensible dispatch interface without members");
     ITypeInfo_ReleaseTypeAttr(type, typeAttributes);
   }
   if (type != NULL) ITypeInfo_Release(type);
