@@ -6,6 +6,7 @@
 //                              screen's resolution: "X Y DPIX DPIY"
 //   demo-probe frame           the window with its frame on the screen: "LEFT TOP WIDTH HEIGHT"
 //   demo-probe text NAME       the text of the control NAME of the layout (WM_GETTEXT)
+//   demo-probe focus           the name of the control of the layout that has the focus
 //   demo-probe boxes           one line per dialog of the demo's process that is on the screen:
 //                              "owned" or "unowned" (by the window), TAB, its caption, TAB, its
 //                              texts joined by " | ", TAB, its window handle; a line break in a
@@ -274,6 +275,19 @@ int main(int argc, char** argv) {
     HWND control = GetDlgItem(form, ControlId(numbrel::FromUtf8(argv[2])));
     if (control == nullptr) return 2;
     Print(TextOf(control));
+    return 0;
+  }
+  if (command == "focus") {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread);
+    const int id = thread.hwndFocus != nullptr ? GetDlgCtrlID(thread.hwndFocus) : 0;
+    const int index = id - FirstControlId;
+    if (GetParent(thread.hwndFocus) != form || index < 0 || index >= static_cast<int>(FormControls.size())) {
+      Print(std::string("none\n"));
+      return 0;
+    }
+    Print(std::u16string(FormControls[static_cast<std::size_t>(index)].Name) + u"\n");
     return 0;
   }
   if (command == "boxes") {
