@@ -97,7 +97,9 @@ class PlatformFace {
 
 class ControlCore final : private MessagePresenter {
  public:
-  /// A control with a new engine and the settings of a newly placed control.
+  /// A control with a new engine. Until InitProperties, ReadProperties or a setter gives a
+  /// setting its value, the setting reads as a newly placed control's (a program that creates
+  /// the control by its identifier and never initializes or loads it sees these).
   explicit ControlCore(PlatformFace& face);
   ControlCore(const ControlCore&) = delete;
   ControlCore& operator=(const ControlCore&) = delete;
@@ -134,8 +136,10 @@ class ControlCore final : private MessagePresenter {
   /// A newly placed instance: the new-instance settings, without notifications.
   void InitProperties();
   /// Loads a saved instance: reads the three entries in their order through read (which gives
-  /// nothing for a missing or unreadable entry) and keeps each setting whose entry is missing
-  /// or unconvertible at the new-instance value. Sends no notifications.
+  /// nothing for a missing or unreadable entry). An entry that is missing or unconvertible
+  /// leaves its setting as it was: the value InitProperties, an earlier load or a setter gave
+  /// it, and False, empty text or 0 for a setting nothing has given a value yet (a saved
+  /// control that the container loads right after creating it). Sends no notifications.
   template <class Read>
   void ReadProperties(Read&& read) {
     std::optional<BagValue> showEnabled = read(ErrorShowEnabledName);
@@ -156,8 +160,12 @@ class ControlCore final : private MessagePresenter {
   void ApplyRead(const std::optional<BagValue>& showEnabled, const std::optional<BagValue>& caption,
                  const std::optional<BagValue>& approximateBit);
 
+  // The settings that InitProperties, a load or a setter has given a value (Given* bits).
+  enum : unsigned { GivenShowEnabled = 1, GivenCaption = 2, GivenApproximateBit = 4, GivenAll = 7 };
+
   PlatformFace& face_;
   EngineState engine_;
+  unsigned given_ = 0;
   bool evaluating_ = false;
   std::int32_t extentX_ = ExtentHimetric;
   std::int32_t extentY_ = ExtentHimetric;

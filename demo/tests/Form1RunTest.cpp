@@ -4,6 +4,7 @@
 // and list the same variables, run after run.
 
 #include <QApplication>
+#include <QProcess>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -191,6 +192,21 @@ class Form1RunTest final : public QObject {
       text = seen.Editor;
     }
     QVERIFY(watchdog_->SawOnlyExpected());
+  }
+
+  // The Windows demo's check compares its editor with the tool's output for the complex sample:
+  // this is what ties that output to the Linux demo's. The editor's text ends with the line end
+  // of the sample's last line, so the demo writes one more, empty, line than the tool.
+  void WritesWhatTheToolWritesForTheComplexSample() {
+    QProcess tool;
+    tool.start(DemoFolder::BuildFolder() + QStringLiteral("/numbrel"),
+               {DemoFolder::BuildFolder() + QStringLiteral("/sample/complex.txt")});
+    QVERIFY(tool.waitForFinished(60000));
+    const QString toolOutput = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY(!toolOutput.isEmpty());
+    Press("Command7");
+    const RunRecord seen = RunForm(toolOutput.count(QStringLiteral("'结果为:Error\n")));
+    QCOMPARE(seen.Editor, toolOutput + u'\n');
   }
 };
 

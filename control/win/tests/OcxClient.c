@@ -14,6 +14,7 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
@@ -146,6 +147,8 @@ static IPropertyNotifySinkVtbl SinkVtbl = {SinkQuery, SinkAddRef, SinkRelease, S
 
 typedef struct Bag {
   IPropertyBag iface;
+  IPropertyBag2 listing; /* offered only when Listed is set */
+  int Listed;
   LONG refs;
   int count;
   wchar_t names[8][32];
@@ -154,8 +157,14 @@ typedef struct Bag {
 } Bag;
 
 static HRESULT STDMETHODCALLTYPE BagQuery(IPropertyBag* self, REFIID iid, void** out) {
+  Bag* bag = (Bag*)self;
   if (IsEqualIID(iid, &IID_IUnknown) || IsEqualIID(iid, &IID_IPropertyBag)) {
     *out = self;
+    IPropertyBag_AddRef(self);
+    return S_OK;
+  }
+  if (bag->Listed && IsEqualIID(iid, &IID_IPropertyBag2)) {
+    *out = &bag->listing;
     IPropertyBag_AddRef(self);
     return S_OK;
   }
@@ -185,9 +194,62 @@ static HRESULT STDMETHODCALLTYPE BagWrite(IPropertyBag* self, LPCOLESTR name, VA
 }
 static IPropertyBagVtbl BagVtbl = {BagQuery, BagAddRef, BagRelease, BagRead, BagWrite};
 
+/* The listing face: the bag's names as they are stored, and reading by those names. */
+static Bag* BagOfListing(IPropertyBag2* self) { return (Bag*)((char*)self - offsetof(Bag, listing)); }
+static HRESULT STDMETHODCALLTYPE ListQuery(IPropertyBag2* self, REFIID iid, void** out) {
+  return BagQuery(&BagOfListing(self)->iface, iid, out);
+}
+static ULONG STDMETHODCALLTYPE ListAddRef(IPropertyBag2* self) { return BagAddRef(&BagOfListing(self)->iface); }
+static ULONG STDMETHODCALLTYPE ListRelease(IPropertyBag2* self) { return BagRelease(&BagOfListing(self)->iface); }
+static HRESULT STDMETHODCALLTYPE ListRead(IPropertyBag2* self, ULONG count, PROPBAG2* properties, IErrorLog* log,
+                                          VARIANT* values, HRESULT* errors) {
+  ULONG i;
+  for (i = 0; i < count; ++i) {
+    VariantInit(&values[i]);
+    errors[i] = BagRead(&BagOfListing(self)->iface, properties[i].pstrName, &values[i], log);
+  }
+  return S_OK;
+}
+static HRESULT STDMETHODCALLTYPE ListWrite(IPropertyBag2* self, ULONG count, PROPBAG2* properties, VARIANT* values) {
+  (void)self;
+  (void)count;
+  (void)properties;
+  (void)values;
+  return E_NOTIMPL;
+}
+static HRESULT STDMETHODCALLTYPE ListCount(IPropertyBag2* self, ULONG* count) {
+  *count = (ULONG)BagOfListing(self)->count;
+  return S_OK;
+}
+static HRESULT STDMETHODCALLTYPE ListInfo(IPropertyBag2* self, ULONG first, ULONG count, PROPBAG2* properties,
+                                          ULONG* given) {
+  Bag* bag = BagOfListing(self);
+  ULONG i;
+  for (i = 0; i < count && first + i < (ULONG)bag->count; ++i) {
+    size_t size = (wcslen(bag->names[first + i]) + 1) * sizeof(wchar_t);
+    memset(&properties[i], 0, sizeof properties[i]);
+    properties[i].vt = V_VT(&bag->values[first + i]);
+    properties[i].pstrName = (LPOLESTR)CoTaskMemAlloc(size);
+    memcpy(properties[i].pstrName, bag->names[first + i], size);
+  }
+  *given = i;
+  return S_OK;
+}
+static HRESULT STDMETHODCALLTYPE ListLoadObject(IPropertyBag2* self, LPCOLESTR name, DWORD hint, IUnknown* object,
+                                                IErrorLog* log) {
+  (void)self;
+  (void)name;
+  (void)hint;
+  (void)object;
+  (void)log;
+  return E_NOTIMPL;
+}
+static IPropertyBag2Vtbl ListVtbl = {ListQuery, ListAddRef, ListRelease, ListRead, ListWrite, ListCount, ListInfo, ListLoadObject};
+
 static void BagInit(Bag* bag) {
   memset(bag, 0, sizeof *bag);
   bag->iface.lpVtbl = &BagVtbl;
+  bag->listing.lpVtbl = &ListVtbl;
   bag->refs = 1;
 }
 
@@ -483,8 +545,8 @@ static void CheckPersistence(IDispatch* d) {
           "the lower-case caption entry is read");
     VariantClear(&caption);
   }
-  Check(GetLong(d, 0x68030005) == -1, "an unconvertible ErrorShowEnabled keeps the new-instance True");
-  Check(GetLong(d, 0x68030036) == -1, "a missing ApproximateBit keeps the new-instance -1");
+  Check(GetLong(d, 0x68030005) == 0, "an unconvertible ErrorShowEnabled leaves False as it was");
+  Check(GetLong(d, 0x68030036) == 5, "a missing ApproximateBit leaves 5 as it was");
   BagClear(&bag);
 
   /* mixed-case and number forms */
@@ -498,6 +560,39 @@ static void CheckPersistence(IDispatch* d) {
   IPersistPropertyBag_Load(persist, &bag.iface, NULL);
   Check(GetLong(d, 0x68030036) == 2 && GetLong(d, 0x68030005) == 0,
         "\"2.5\" reads as ApproximateBit 2 (ties to even), a 16-bit 0 as False");
+  BagClear(&bag);
+
+  /* names in any letter case, found through the bag's list of names */
+  V_VT(&value) = VT_I4;
+  V_I4(&value) = 17;
+  BagPut(&bag, L"APPROXIMATEbit", &value);
+  V_VT(&value) = VT_BOOL;
+  V_BOOL(&value) = VARIANT_FALSE;
+  BagPut(&bag, L"errorShowEnabled", &value);
+  V_VT(&value) = VT_BSTR;
+  V_BSTR(&value) = SysAllocString(L"Mixed");
+  BagPut(&bag, L"ErrorWINDOWCaption", &value);
+  VariantClear(&value);
+  IPersistPropertyBag_Load(persist, &bag.iface, NULL);
+  {
+    VARIANT caption;
+    Call(d, 0x68030000, DISPATCH_PROPERTYGET, NULL, 0, &caption, NULL);
+    Check(GetLong(d, 0x68030036) == 2 && GetLong(d, 0x68030005) == 0 && V_VT(&caption) == VT_BSTR &&
+              wcscmp(V_BSTR(&caption), L"\x63D0\x793A") == 0,
+          "a bag that cannot list its names: mixed-case entries are not found (the settings stay as they were)");
+    VariantClear(&caption);
+  }
+  bag.Listed = 1;
+  IPersistPropertyBag_Load(persist, &bag.iface, NULL);
+  {
+    VARIANT caption;
+    Call(d, 0x68030000, DISPATCH_PROPERTYGET, NULL, 0, &caption, NULL);
+    Check(GetLong(d, 0x68030036) == 17 && GetLong(d, 0x68030005) == 0 && V_VT(&caption) == VT_BSTR &&
+              wcscmp(V_BSTR(&caption), L"Mixed") == 0,
+          "a bag that lists its names (IPropertyBag2): entries are found in any letter case");
+    VariantClear(&caption);
+  }
+  bag.Listed = 0;
   BagClear(&bag);
 extent:
   PutLong(d, 0x68030036, -1);
@@ -530,6 +625,91 @@ extent:
     }
     if (type != NULL) ITypeInfo_Release(type);
     if (info != NULL) IProvideClassInfo_Release(info);
+  }
+}
+
+static int CaptionIs(IDispatch* d, const wchar_t* expected) {
+  VARIANT caption;
+  int same;
+  if (FAILED(Call(d, 0x68030000, DISPATCH_PROPERTYGET, NULL, 0, &caption, NULL))) return 0;
+  same = V_VT(&caption) == VT_BSTR && SameText(V_BSTR(&caption), expected);
+  VariantClear(&caption);
+  return same;
+}
+
+/* A saved control as a container loads it: created, then loaded. Missing or unconvertible
+ * entries leave False, an empty caption and 0; after InitNew they leave the new-instance
+ * settings. */
+static void CheckFreshLoads(void) {
+  typedef struct LoadCase {
+    const char* What;
+    int InitNewFirst;
+    const wchar_t* ShowEnabledName; /* NULL: no entry */
+    VARIANT_BOOL ShowEnabled;
+    const wchar_t* Caption; /* NULL: no entry; read as lower-case "errorwindowcaption" */
+    const wchar_t* PlacesText; /* NULL: no entry; read as lower-case "approximatebit" */
+    LONG ExpectedShowEnabled;
+    const wchar_t* ExpectedCaption;
+    LONG ExpectedPlaces;
+  } LoadCase;
+  static const LoadCase cases[] = {
+      {"created then loaded, no entries: False, empty caption, 0", 0, NULL, 0, NULL, NULL, 0, L"", 0},
+      {"created then loaded, only a lower-case caption: ErrorShowEnabled False, ApproximateBit 0", 0, NULL, 0,
+       L"\x63D0\x793A", NULL, 0, L"\x63D0\x793A", 0},
+      {"created then loaded, lower-case names: all three read", 0, L"errorshowenabled", VARIANT_TRUE, L"c", L"4", -1,
+       L"c", 4},
+      {"created then loaded, an unconvertible ApproximateBit: 0", 0, L"ErrorShowEnabled", VARIANT_TRUE, NULL,
+       L"no number", -1, L"", 0},
+      {"InitNew then loaded, no entries: the new-instance settings stay", 1, NULL, 0, NULL, NULL, -1,
+       L"[\x4E91\x821F\x8868\x8FBE\x5F0F\x6C42\x503C\x63A7\x4EF6]\x53D1\x73B0\x9519\x8BEF\xFF1A(", -1},
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const LoadCase* c = &cases[i];
+    IDispatch* d = NULL;
+    IPersistPropertyBag* persist = NULL;
+    Bag bag;
+    VARIANT value;
+    HRESULT status = CoCreateInstance(&CLSID_Numbrel, NULL, CLSCTX_INPROC_SERVER, &IID_IDispatch, (void**)&d);
+    if (FAILED(status) || d == NULL ||
+        FAILED(IDispatch_QueryInterface(d, &IID_IPersistPropertyBag, (void**)&persist))) {
+      Check(0, c->What);
+      if (d != NULL) IDispatch_Release(d);
+      continue;
+    }
+    if (c->InitNewFirst) {
+      IPersistStreamInit* init = NULL;
+      if (SUCCEEDED(IDispatch_QueryInterface(d, &IID_IPersistStreamInit, (void**)&init))) {
+        IPersistStreamInit_InitNew(init);
+        IPersistStreamInit_Release(init);
+      }
+    }
+    BagInit(&bag);
+    VariantInit(&value);
+    if (c->ShowEnabledName != NULL) {
+      V_VT(&value) = VT_BOOL;
+      V_BOOL(&value) = c->ShowEnabled;
+      BagPut(&bag, c->ShowEnabledName, &value);
+    }
+    if (c->Caption != NULL) {
+      V_VT(&value) = VT_BSTR;
+      V_BSTR(&value) = SysAllocString(c->Caption);
+      BagPut(&bag, L"errorwindowcaption", &value);
+      VariantClear(&value);
+    }
+    if (c->PlacesText != NULL) {
+      V_VT(&value) = VT_BSTR;
+      V_BSTR(&value) = SysAllocString(c->PlacesText);
+      BagPut(&bag, L"approximatebit", &value);
+      VariantClear(&value);
+    }
+    status = IPersistPropertyBag_Load(persist, &bag.iface, NULL);
+    Check(status == S_OK && GetLong(d, 0x68030005) == c->ExpectedShowEnabled && CaptionIs(d, c->ExpectedCaption) &&
+              GetLong(d, 0x68030036) == c->ExpectedPlaces,
+          c->What);
+    BagClear(&bag);
+    IPersistPropertyBag_Release(persist);
+    IDispatch_Release(d);
   }
 }
 
@@ -655,8 +835,9 @@ static void CheckLibrary(void) {
   if (SUCCEEDED(ITypeLib_GetTypeInfoOfGuid(library, &DIID___Numbrel, &type)) &&
       SUCCEEDED(ITypeInfo_GetTypeAttr(type, &typeAttributes))) {
     Check(typeAttributes->typekind == TKIND_DISPATCH && typeAttributes->cFuncs == 0 &&
-              (typeAttributes->wTypeFlags & TYPEFLAG_FHIDDEN) != 0,
-          "__Numbrel is a hidden dispatch interface without members");
+              (typeAttributes->wTypeFlags & (TYPEFLAG_FHIDDEN | TYPEFLAG_FNONEXTENSIBLE)) ==
+                  (TYPEFLAG_FHIDDEN | TYPEFLAG_FNONEXTENSIBLE),
+          "__Numbrel is a hidden, not extensible dispatch interface without members");
     ITypeInfo_ReleaseTypeAttr(type, typeAttributes);
   }
   if (type != NULL) ITypeInfo_Release(type);
@@ -672,6 +853,8 @@ static int RunChecks(const char* apartment) {
   CheckVtable(d);
   CheckNotifications(d);
   CheckPersistence(d);
+  /* wine cannot marshal IPropertyBag::Read (see CheckPersistence). */
+  if (!multithreaded) CheckFreshLoads();
   /* Drawing takes a device context, which does not cross apartments (IViewObject::Draw is local). */
   if (!multithreaded) CheckFace(d);
   if (!multithreaded) CheckStream(d);
