@@ -10,6 +10,13 @@
 namespace numbrel::control {
 namespace {
 
+using layer::MakeVariant;
+using layer::BoolVariant;
+using layer::Int16Variant;
+using layer::Int32Variant;
+using layer::DoubleVariant;
+using layer::TextVariant;
+
 // The type library names the settings' properties as the settings table does, and gives them
 // the control's dispatch identifiers.
 constexpr bool NamedAsTheTableNames(NumbrelMember get, NumbrelMember put, Setting setting) {
@@ -35,43 +42,6 @@ struct VariantScope {
   VariantScope& operator=(const VariantScope&) = delete;
   NbVariant Value;
 };
-
-NbVariant MakeVariant(NbVarType type) {
-  NbVariant value;
-  NbVariantInit(&value);
-  value.Type = type;
-  return value;
-}
-
-NbVariant BoolVariant(bool flag) {
-  NbVariant value = MakeVariant(NB_VT_BOOL);
-  value.Value.Bool = flag ? NB_TRUE : NB_FALSE;
-  return value;
-}
-
-NbVariant Int16Variant(std::int16_t number) {
-  NbVariant value = MakeVariant(NB_VT_INT16);
-  value.Value.Int16 = number;
-  return value;
-}
-
-NbVariant Int32Variant(std::int32_t number) {
-  NbVariant value = MakeVariant(NB_VT_INT32);
-  value.Value.Int32 = number;
-  return value;
-}
-
-NbVariant DoubleVariant(double number) {
-  NbVariant value = MakeVariant(NB_VT_DOUBLE);
-  value.Value.Double = number;
-  return value;
-}
-
-NbVariant TextVariant(std::u16string_view units) {
-  NbVariant value = MakeVariant(NB_VT_TEXT);
-  value.Value.Text = layer::NewText(units);
-  return value;
-}
 
 // Checks the arguments' shape against the member: arrays, named arguments, count.
 NbStatus CheckArguments(const NbMemberDesc& member, const NbDispParams& params) {

@@ -12,6 +12,10 @@
 namespace numbrel::control {
 namespace {
 
+using layer::BoolVariant;
+using layer::Int32Variant;
+using layer::BorrowedTextVariant;
+
 using TextOwner = std::unique_ptr<NbChar, decltype(&NbStringFree)>;
 
 TextOwner OwnText(std::u16string_view units) { return {layer::NewText(units), &NbStringFree}; }
@@ -37,31 +41,6 @@ std::optional<BagValue> ReadEntry(NbPropertyBag& bag, const NbChar* name) {
 
 NbStatus WriteEntry(NbPropertyBag& bag, const NbChar* name, const NbVariant& value) {
   return bag.Vtbl->Write(&bag, name, &value);
-}
-
-NbVariant Int32Variant(std::int32_t number) {
-  NbVariant value;
-  NbVariantInit(&value);
-  value.Type = NB_VT_INT32;
-  value.Value.Int32 = number;
-  return value;
-}
-
-NbVariant BoolVariant(bool flag) {
-  NbVariant value;
-  NbVariantInit(&value);
-  value.Type = NB_VT_BOOL;
-  value.Value.Bool = flag ? NB_TRUE : NB_FALSE;
-  return value;
-}
-
-// A text variant that only lends text: it must not be cleared.
-NbVariant BorrowedTextVariant(NbString text) {
-  NbVariant value;
-  NbVariantInit(&value);
-  value.Type = NB_VT_TEXT;
-  value.Value.Text = text;
-  return value;
 }
 
 }  // namespace
