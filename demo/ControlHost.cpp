@@ -12,12 +12,6 @@ namespace numbrel::demo {
 
 namespace {
 
-static_assert(static_cast<NbDispId>(DispatchId::ClearVarList) == NB_DISPID_CLEAR_VAR_LIST);
-static_assert(static_cast<NbDispId>(DispatchId::GetVariableValue) == NB_DISPID_GET_VARIABLE_VALUE);
-static_assert(static_cast<NbDispId>(DispatchId::GetExpressionValue) ==
-              NB_DISPID_GET_EXPRESSION_VALUE);
-static_assert(static_cast<NbDispId>(DispatchId::ShowAbout) == NB_DISPID_SHOW_ABOUT);
-static_assert(static_cast<NbDispId>(DispatchId::VarsList) == NB_DISPID_VARS_LIST);
 static_assert(std::string_view(ControlProgId) == NB_NUMBREL_PROG_ID);
 
 /// The name under which the window's layout holds the control.
@@ -96,14 +90,14 @@ bool ControlHost::IsCreated() const { return impl_->Numbrel1.IsCreated(); }
 QString ControlHost::CreationError() const { return impl_->Error; }
 
 void ControlHost::ClearVarList() {
-  impl_->Numbrel1.Call(static_cast<NbDispId>(DispatchId::ClearVarList));
+  impl_->Numbrel1.Call(NB_DISPID_CLEAR_VAR_LIST);
 }
 
 QString ControlHost::GetExpressionValue(QString& exp) {
   host::Text line(ToView(exp));
   host::Variant result;
   const host::Outcome called =
-      impl_->Numbrel1.Call(static_cast<NbDispId>(DispatchId::GetExpressionValue),
+      impl_->Numbrel1.Call(NB_DISPID_GET_EXPRESSION_VALUE,
                            {host::Variant::TextRef(line)}, &result);
   if (called) exp = ToQString(line.View());
   return ResultText(result);
@@ -111,19 +105,19 @@ QString ControlHost::GetExpressionValue(QString& exp) {
 
 QString ControlHost::VarsList() {
   host::Variant result;
-  impl_->Numbrel1.Get(static_cast<NbDispId>(DispatchId::VarsList), result);
+  impl_->Numbrel1.Get(NB_DISPID_VARS_LIST, result);
   return ResultText(result);
 }
 
 QString ControlHost::GetVariableValue(const QString& varName) {
   host::Variant result;
-  impl_->Numbrel1.Call(static_cast<NbDispId>(DispatchId::GetVariableValue),
+  impl_->Numbrel1.Call(NB_DISPID_GET_VARIABLE_VALUE,
                        {host::Variant::FromText(ToView(varName))}, &result);
   return ResultText(result);
 }
 
 void ControlHost::ShowAbout() {
-  impl_->Numbrel1.Call(static_cast<NbDispId>(DispatchId::ShowAbout));
+  impl_->Numbrel1.Call(NB_DISPID_SHOW_ABOUT);
 }
 
 }  // namespace numbrel::demo

@@ -10,15 +10,6 @@
 
 namespace numbrel::demo {
 
-/// The dispatch identifiers of the control's members that the demo calls.
-enum class DispatchId : std::int32_t {
-  ClearVarList = 1610809393,
-  GetVariableValue = 1610809394,
-  GetExpressionValue = 1610809396,
-  ShowAbout = 1610809397,
-  VarsList = 1745027075,
-};
-
 /// The programmatic identifier the control is created by.
 inline constexpr char ControlProgId[] = "Numbrelkit.Numbrel";
 
