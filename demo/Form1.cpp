@@ -191,7 +191,7 @@ void Form1::CreateControls() {
   buttons_ = {Child<QPushButton>(*this, "Command1"), Child<QPushButton>(*this, "Command6"),
               Child<QPushButton>(*this, "Command7"), Child<QPushButton>(*this, "Command4"),
               Child<QPushButton>(*this, "Command2"), Child<QPushButton>(*this, "Command3")};
-  textBoxes_.Text3->setPlainText(UsageManualText());
+  textBoxes_.Usage->setPlainText(UsageManualText());
 }
 
 QWidget* Form1::CreateControl(const ControlPlacement& placement) {
@@ -234,13 +234,13 @@ void Form1::CreateTabOrder() {
 }
 
 void Form1::CreateCommands() {
-  connect(buttons_.Command1, &QPushButton::clicked, this, [this] { EvaluateAllLines(); });
-  connect(buttons_.Command4, &QPushButton::clicked, this, [this] { LookUpOneVariable(); });
-  connect(buttons_.Command2, &QPushButton::clicked, this, [this] { ShowAbout(); });
-  connect(buttons_.Command3, &QPushButton::clicked, this, [this] { EndProgram(); });
-  connect(buttons_.Command6, &QPushButton::clicked, this,
+  connect(buttons_.EvaluateAll, &QPushButton::clicked, this, [this] { EvaluateAllLines(); });
+  connect(buttons_.LookUp, &QPushButton::clicked, this, [this] { LookUpOneVariable(); });
+  connect(buttons_.About, &QPushButton::clicked, this, [this] { ShowAbout(); });
+  connect(buttons_.End, &QPushButton::clicked, this, [this] { EndProgram(); });
+  connect(buttons_.SimpleSample, &QPushButton::clicked, this,
           [this] { PutSample(SimpleSampleName.toString()); });
-  connect(buttons_.Command7, &QPushButton::clicked, this,
+  connect(buttons_.ComplexSample, &QPushButton::clicked, this,
           [this] { PutSample(ComplexSampleName.toString()); });
 }
 
@@ -270,7 +270,7 @@ void Form1::CreateNumbrel1() {
 
 void Form1::Load() {
   StartRegistration(environment_.RegistrationTool, ControlFilePath(environment_.ControlFolder));
-  textBoxes_.textVar->setFocus();
+  textBoxes_.VarList->setFocus();
   PlaceInScreenCentre();
 }
 
@@ -293,7 +293,7 @@ void Form1::EvaluateAllLines() {
   // Without the control no line gets a result: the lines stay as they are.
   if (!RequireControl()) return;
   numbrel1_->ClearVarList();
-  QPlainTextEdit& editor = *textBoxes_.Text1;
+  QPlainTextEdit& editor = *textBoxes_.Editor;
   const QStringList lines = SplitEditorLines(EditorText(editor));
   EditorOutput output(editor);
   for (QString line : lines) {
@@ -310,7 +310,7 @@ void Form1::EvaluateAllLines() {
       }
     }
   }
-  textBoxes_.textVar->setPlainText(ToDisplayText(numbrel1_->VarsList()));
+  textBoxes_.VarList->setPlainText(ToDisplayText(numbrel1_->VarsList()));
 }
 
 void Form1::LookUpOneVariable() {
@@ -337,8 +337,8 @@ void Form1::EndProgram() {
   std::exit(EXIT_SUCCESS);
 }
 
-std::optional<QString> Form1::LoadSample(const QString& fileN) {
-  const SampleRead read = ReadSampleText(SamplePath(environment_.DataFolder, fileN));
+std::optional<QString> Form1::LoadSample(const QString& sampleName) {
+  const SampleRead read = ReadSampleText(SamplePath(environment_.DataFolder, sampleName));
   switch (read.Result) {
     case SampleRead::Outcome::Read: return read.Lines;
     case SampleRead::Outcome::Missing:
@@ -346,20 +346,20 @@ std::optional<QString> Form1::LoadSample(const QString& fileN) {
       return std::nullopt;
     case SampleRead::Outcome::Refused:
       ShowInformation(this, MissingSampleTitle.toString(),
-                      RefusedSampleText.toString() + TrimSpaces(fileN) + u'\n' + read.Problem);
+                      RefusedSampleText.toString() + TrimSpaces(sampleName) + u'\n' + read.Problem);
       return std::nullopt;
   }
   return std::nullopt;
 }
 
-void Form1::PutSample(const QString& fileN) {
+void Form1::PutSample(const QString& sampleName) {
   // A missing sample leaves the editor's text as it was.
-  if (std::optional<QString> text = LoadSample(fileN)) textBoxes_.Text1->setPlainText(*text);
+  if (std::optional<QString> text = LoadSample(sampleName)) textBoxes_.Editor->setPlainText(*text);
 }
 
 void Form1::ShowControlMessage(const QString& caption, const QString& text) {
   // During a run the editor's cursor stands at the end of the output: show the lines just done.
-  textBoxes_.Text1->ensureCursorVisible();
+  textBoxes_.Editor->ensureCursorVisible();
   ShowInformation(this, caption, ToDisplayText(text));
 }
 

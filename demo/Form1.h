@@ -27,10 +27,10 @@ class Form1 final : public QWidget {
   explicit Form1(DemoEnvironment environment, QWidget* parent = nullptr);
   ~Form1() override;
 
-  /// Returns the lines of the sample file fileN (trimmed of spaces) in the sample folder, each
+  /// Returns the lines of the sample file sampleName (trimmed of spaces) in the sample folder, each
   /// followed by a line break, or no value after telling the user that the file is missing or
   /// is not text (one message for the whole file).
-  std::optional<QString> LoadSample(const QString& fileN);
+  std::optional<QString> LoadSample(const QString& sampleName);
 
   /// Returns true when the control Numbrel1 was created.
   bool HasControl() const;
@@ -41,18 +41,20 @@ class Form1 final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The controls by what they are for; their object names, which the saved layout and the
+  // tests know them by, are the form's (Text1, textVar, Text3, Command1, ...).
   struct TextBoxes {
-    QPlainTextEdit* Text1 = nullptr;
-    QPlainTextEdit* textVar = nullptr;
-    QPlainTextEdit* Text3 = nullptr;
+    QPlainTextEdit* Editor = nullptr;   // Text1
+    QPlainTextEdit* VarList = nullptr;  // textVar
+    QPlainTextEdit* Usage = nullptr;    // Text3
   };
   struct Buttons {
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command6 = nullptr;
-    QPushButton* Command7 = nullptr;
-    QPushButton* Command4 = nullptr;
-    QPushButton* Command2 = nullptr;
-    QPushButton* Command3 = nullptr;
+    QPushButton* EvaluateAll = nullptr;    // Command1
+    QPushButton* SimpleSample = nullptr;   // Command6
+    QPushButton* ComplexSample = nullptr;  // Command7
+    QPushButton* LookUp = nullptr;         // Command4
+    QPushButton* About = nullptr;          // Command2
+    QPushButton* End = nullptr;            // Command3
   };
 
   void CreateFrame();
@@ -69,7 +71,7 @@ class Form1 final : public QWidget {
   void LookUpOneVariable();
   void ShowAbout();
   [[noreturn]] void EndProgram();
-  void PutSample(const QString& fileN);
+  void PutSample(const QString& sampleName);
   void ShowControlMessage(const QString& caption, const QString& text);
   // Returns true when Numbrel1 is there; otherwise shows why not and returns false.
   bool RequireControl();

@@ -12,8 +12,8 @@
 
 namespace numbrel::demo {
 
-QString SamplePath(const QString& applicationFolder, const QString& fileN) {
-  return applicationFolder + u'/' + SampleFolderName.toString() + u'/' + TrimSpaces(fileN);
+QString SamplePath(const QString& applicationFolder, const QString& sampleName) {
+  return applicationFolder + u'/' + SampleFolderName.toString() + u'/' + TrimSpaces(sampleName);
 }
 
 namespace {

@@ -13,9 +13,9 @@ inline constexpr QStringView ComplexSampleName = u"complex.txt";
 inline constexpr QStringView ControlFileName = u"Numbrel.ocx";
 inline constexpr QStringView LayoutFileName = u"Form1.layout";
 
-/// Returns the path of the sample file named fileN (trimmed of spaces) in the sample folder of
+/// Returns the path of the sample file named sampleName (trimmed of spaces) in the sample folder of
 /// applicationFolder. The separator before the sample folder is always inserted.
-QString SamplePath(const QString& applicationFolder, const QString& fileN);
+QString SamplePath(const QString& applicationFolder, const QString& sampleName);
 
 /// Returns the path of the control file in applicationFolder, which ends with a separator only
 /// when it is the root folder.
