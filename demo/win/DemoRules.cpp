@@ -6,6 +6,10 @@
 
 namespace numbrel::demo::win {
 
+bool IsNumbrelClass(std::u16string_view className) {
+  return EqualsIgnoringCase(className, NumbrelProgId) || EqualsIgnoringCase(className, NumbrelClassId);
+}
+
 std::vector<std::u16string_view> SplitAtCrLf(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
   if (text.empty()) return lines;

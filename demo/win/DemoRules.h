@@ -20,6 +20,15 @@ inline constexpr std::u16string_view ComplexSampleName = u"complex.txt";
 inline constexpr std::u16string_view ControlFileName = u"Numbrel.ocx";
 inline constexpr std::u16string_view LayoutFileName = u"Form1.layout";
 
+/// The class of the control the demo hosts: its programmatic identifier and its class GUID.
+inline constexpr std::u16string_view NumbrelProgId = u"Numbrelkit.Numbrel";
+inline constexpr std::u16string_view NumbrelClassId = u"{5EA0321E-71B1-4A27-A9B0-F93C417DC806}";
+
+/// Returns true when className, the class a saved layout gives the control Numbrel1, names the
+/// Numbrel control: its programmatic identifier or its braced class GUID, in any letter case.
+/// The demo creates no other class, whatever its layout says.
+bool IsNumbrelClass(std::u16string_view className);
+
 /// Splits text at every CR LF pair. A lone CR or LF stays inside its line; a text that ends
 /// with CR LF gives a last, empty line; the empty text gives no lines.
 std::vector<std::u16string_view> SplitAtCrLf(std::u16string_view text);

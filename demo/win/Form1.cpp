@@ -260,6 +260,8 @@ void Form1::CreateNumbrel1() {
   }
   const LayoutObject* saved = problem.empty() ? layout.Find(ControlName) : nullptr;
   if (problem.empty() && saved == nullptr) problem = u"the layout holds no object Numbrel1";
+  if (problem.empty() && !IsNumbrelClass(saved->ClassName))
+    problem = u"the layout's Numbrel1 is of class " + saved->ClassName + u", not " + std::u16string(NumbrelProgId);
   if (!problem.empty()) {
     controlProblem_ = layoutPath + u": " + problem;
     Warn(u"Numbrel1 is not available: " + controlProblem_);

@@ -140,6 +140,16 @@ TEST(NotTextReason, NamesTheFirstLineThatIsNoText) {
   for (const Case& c : cases) EXPECT_EQ(NotTextReason(c.Bytes, noHighBytes, "not valid"), c.Reason) << c.Bytes;
 }
 
+TEST(IsNumbrelClass, TakesOnlyTheNumbrelControl) {
+  EXPECT_TRUE(IsNumbrelClass(u"Numbrelkit.Numbrel"));
+  EXPECT_TRUE(IsNumbrelClass(u"NUMBRELKIT.numbrel"));
+  EXPECT_TRUE(IsNumbrelClass(u"{5ea0321e-71b1-4a27-a9b0-f93c417dc806}"));
+  EXPECT_FALSE(IsNumbrelClass(u"Numbrelkit.Numbrel.1x"));
+  EXPECT_FALSE(IsNumbrelClass(u"Scripting.Dictionary"));
+  EXPECT_FALSE(IsNumbrelClass(u"{5EA0321E-71B1-4A27-A9B0-F93C417DC807}"));
+  EXPECT_FALSE(IsNumbrelClass(u""));
+}
+
 TEST(ProgramPaths, PutTheFilesBesideTheProgram) {
   struct Case {
     std::u16string_view Folder;
