@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/Unicode.h"
-#include "engine/SettingTable.h"
+#include "common/SettingTable.h"
 
 namespace numbrel::cli {
 namespace {
@@ -372,30 +372,25 @@ Response SetRefused(Setting setting) {
 }
 
 // A value of the setting's own JSON type, or a string read as the tool reads an option's text.
-bool ApplyValue(EngineState& engine, Setting setting, const Request& value) {
-  if (value.is_string()) return ApplySettingText(engine, setting, value.get_ref<const std::string&>());
+std::optional<SettingValue> ValueOf(Setting setting, const Request& value) {
+  if (value.is_string()) return ReadSettingText(setting, value.get_ref<const std::string&>());
   switch (InfoOf(setting).Type) {
-    case SettingType::Int32: {
-      std::int32_t places = 0;
-      const bool read = ReadInt32(value, places);
-      if (read) engine.SetApproximateBit(places);
-      return read;
-    }
+    case SettingType::Int32:
+      if (std::int32_t number = 0; ReadInt32(value, number)) return SettingValue(number);
+      return std::nullopt;
     case SettingType::Boolean:
-      if (value.is_boolean()) engine.SetErrorShowEnabled(value.get<bool>());
-      return value.is_boolean();
-    case SettingType::Text: return false;
+      if (value.is_boolean()) return SettingValue(value.get<bool>());
+      return std::nullopt;
+    case SettingType::Text: return std::nullopt;
   }
-  return false;
+  return std::nullopt;
 }
 
-Response ReadBack(const EngineState& engine, Setting setting) {
-  switch (setting) {
-    case Setting::ApproximateBit: return SetOk(engine.ApproximateBit());
-    case Setting::ErrorShowEnabled: return SetOk(engine.ErrorShowEnabled());
-    case Setting::ErrorWindowCaption: return SetOk(Text(engine.ErrorWindowCaption()));
-  }
-  return SetOk(nullptr);
+// The JSON form of a setting's value: a number, a Boolean or a string.
+Response JsonOf(const SettingValue& value) {
+  if (const auto* number = std::get_if<std::int32_t>(&value)) return *number;
+  if (const auto* flag = std::get_if<bool>(&value)) return *flag;
+  return Text(std::get<std::u16string>(value));
 }
 
 Response Set(EngineState& engine, const Request& request) {
@@ -405,8 +400,10 @@ Response Set(EngineState& engine, const Request& request) {
   if (value == request.end()) return ErrorResponse(Refusal::NoValue);
   for (const SettingInfo& entry : SettingTable) {
     if (*name != entry.PropertyUtf8) continue;
-    if (!ApplyValue(engine, entry.Id, *value)) return SetRefused(entry.Id);
-    return ReadBack(engine, entry.Id);
+    const std::optional<SettingValue> read = ValueOf(entry.Id, *value);
+    if (!read) return SetRefused(entry.Id);
+    ApplySetting(engine, entry.Id, *read);
+    return SetOk(JsonOf(SettingOf(engine, entry.Id)));
   }
   return ErrorResponse(Refusal::UnknownSetting, *name);
 }
@@ -415,11 +412,12 @@ Response Props(const EngineState& engine, const Request& request) {
   bool refused = false;
   const bool listing = WantsListing(request, refused);
   if (refused) return ErrorResponse(Refusal::BadVars);
-  Response response{{"op", "props"},
-                    {"ErrorShowEnabled", engine.ErrorShowEnabled()},
-                    {"ErrorWindowCaption", Text(engine.ErrorWindowCaption())},
-                    {"ApproximateBit", engine.ApproximateBit()},
-                    {"NumericalResult", NumberValue(engine.NumericalResult())}};
+  Response response{{"op", "props"}};
+  // The settings in the order of the control's properties.
+  for (const Setting setting : {Setting::ErrorShowEnabled, Setting::ErrorWindowCaption, Setting::ApproximateBit}) {
+    response[std::string(InfoOf(setting).PropertyUtf8)] = JsonOf(SettingOf(engine, setting));
+  }
+  response["NumericalResult"] = NumberValue(engine.NumericalResult());
   if (listing) response["VarsList"] = Text(engine.VarsList());
   response["ErrorCaptured"] = engine.ErrorCaptured();
   response["ErrorNumber"] = engine.ErrorNumber();

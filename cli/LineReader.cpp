@@ -27,6 +27,14 @@ LineReader::LineReader(DecodingReader& decoder, LineLimits limits)
       limits_(limits),
       buffer_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
 
+[[gnu::always_inline]] inline bool LineReader::FindLf(std::size_t& lineEnd) {
+  const char* const held = buffer_.get();
+  const void* const lf = std::memchr(held + scanned_, '\n', end_ - scanned_);
+  if (lf == nullptr) return false;
+  lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - held);
+  return true;
+}
+
 bool LineReader::Next(std::string_view& line) {
   if (cut_) return false;
   std::size_t lineEnd = 0;
@@ -44,13 +52,6 @@ bool LineReader::Next(std::string_view& line) {
   return true;
 }
 
-bool LineReader::FindLf(std::size_t& lineEnd) {
-  const char* const held = buffer_.get();
-  const void* const lf = std::memchr(held + scanned_, '\n', end_ - scanned_);
-  if (lf == nullptr) return false;
-  lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - held);
-  return true;
-}
 
 bool LineReader::ReadToLineEnd(std::size_t& lineEnd) {
   for (;;) {

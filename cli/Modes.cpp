@@ -80,13 +80,20 @@ std::string_view CheckMessage(LineCheck check) {
 }
 
 // Writes the output line of an input line, if it has one, ended as the input line was.
-void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view line,
+// Writes a line's output. The line as the engine left it is asciiBytes, where the input was
+// ASCII: the engine changes such a line only by cutting its comment, and the bytes are its
+// characters one for one; otherwise it is converted.
+void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view line, std::string_view asciiBytes,
                     std::u16string_view result, bool crLf) {
   if (sheetLine.Kind == SheetLineKind::Vanished) return;
   if (sheetLine.Kind == SheetLineKind::Evaluate) {
-    results.Put(line);
+    if (asciiBytes.data() != nullptr) {
+      results.Put(asciiBytes.substr(sheetLine.Start, line.size()));
+    } else {
+      results.Put(line);
+    }
     results.Put(ResultSeparatorUtf8);
-    results.Put(result);
+    results.PutShort(result);
   }
   if (crLf) {
     results.EndLineWithCrLf();
@@ -141,10 +148,11 @@ bool RunLines(EngineState& engine, LineReader& reader, const SheetInput& input,
       ReportBadLine(streams, input, reader.LineNumber(), check, bytes);
       return false;
     }
-    const SheetLine sheetLine =
-        EvaluateSheetLine(engine, line, result, check == LineCheck::Ascii);
+    const bool ascii = check == LineCheck::Ascii;
+    const SheetLine sheetLine = EvaluateSheetLine(engine, line, result, ascii);
     anyFailed = anyFailed || sheetLine.Failed;
-    WriteSheetLine(streams.Results, sheetLine, line, result, reader.EndedByCrLf());
+    WriteSheetLine(streams.Results, sheetLine, line, ascii ? bytes : std::string_view(), result,
+                   reader.EndedByCrLf());
   }
   return true;
 }

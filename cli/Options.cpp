@@ -6,7 +6,7 @@
 #include "cli/ManualText.h"
 #include "cli/Text.h"
 #include "common/Unicode.h"
-#include "engine/SettingTable.h"
+#include "common/SettingTable.h"
 #include "numbrel/version.h"
 
 namespace numbrel::cli {
@@ -34,14 +34,17 @@ struct OptionEntry {
   bool TakesValue;
 };
 
+// The options that set a setting take its name from the settings table.
+constexpr std::string_view OptionOf(Setting setting) { return InfoOf(setting).Option; }
+
 constexpr std::array<OptionEntry, 12> OptionTable = {{
     {OptionId::Expression, 'e', "expression", true},
     {OptionId::Jsonl, '\0', "jsonl", false},
     {OptionId::Vars, '\0', "vars", false},
-    {OptionId::ApproximateBit, 'a', "approximate-bit", true},
-    {OptionId::ErrorShow, '\0', "error-show", true},
+    {OptionId::ApproximateBit, 'a', OptionOf(Setting::ApproximateBit), true},
+    {OptionId::ErrorShow, '\0', OptionOf(Setting::ErrorShowEnabled), true},
     {OptionId::Quiet, 'q', "quiet", false},
-    {OptionId::Caption, '\0', "caption", true},
+    {OptionId::Caption, '\0', OptionOf(Setting::ErrorWindowCaption), true},
     {OptionId::Messages, '\0', "messages", true},
     {OptionId::Encoding, '\0', "encoding", true},
     {OptionId::Help, 'h', "help", false},
@@ -80,11 +83,10 @@ std::string SettingProblem(Setting setting, std::string_view value) {
          std::string(InfoOf(setting).Problem);
 }
 
-std::string StoreCaption(Options& options, std::string_view value) {
-  std::u16string caption;
-  if (!TryFromUtf8(value, caption)) return SettingProblem(Setting::ErrorWindowCaption, value);
-  options.ErrorWindowCaption = std::move(caption);
-  return "";
+// Reads the value of a setting's option as the settings table reads a text.
+std::string StoreSetting(Options& options, Setting setting, std::string_view value) {
+  options.ValueOf(setting) = ReadSettingText(setting, value);
+  return options.ValueOf(setting) ? "" : SettingProblem(setting, value);
 }
 
 // "en" or "zh", as the C interface names the languages.
@@ -102,16 +104,6 @@ std::string LanguageProblem(std::string_view source, std::string_view value) {
 std::string StoreMessages(Options& options, std::string_view value) {
   options.Messages = ParseLanguage(value);
   return options.Messages ? "" : LanguageProblem("--messages", value);
-}
-
-std::string StoreApproximateBit(Options& options, std::string_view value) {
-  options.ApproximateBit = ParseInt32(value);
-  return options.ApproximateBit ? "" : SettingProblem(Setting::ApproximateBit, value);
-}
-
-std::string StoreErrorShow(Options& options, std::string_view value) {
-  options.ErrorShowEnabled = ParseSwitch(value);
-  return options.ErrorShowEnabled ? "" : SettingProblem(Setting::ErrorShowEnabled, value);
 }
 
 std::string StoreEncoding(Options& options, std::string_view value) {
@@ -133,10 +125,10 @@ std::string Store(Options& options, OptionId id, std::string_view value) {
     case OptionId::Expression: return StoreText(options.Expressions, value, "-e: the expression");
     case OptionId::Jsonl: options.Jsonl = true; return "";
     case OptionId::Vars: options.ShowVars = true; return "";
-    case OptionId::ApproximateBit: return StoreApproximateBit(options, value);
-    case OptionId::ErrorShow: return StoreErrorShow(options, value);
-    case OptionId::Quiet: options.ErrorShowEnabled = false; return "";
-    case OptionId::Caption: return StoreCaption(options, value);
+    case OptionId::ApproximateBit: return StoreSetting(options, Setting::ApproximateBit, value);
+    case OptionId::ErrorShow: return StoreSetting(options, Setting::ErrorShowEnabled, value);
+    case OptionId::Quiet: options.ValueOf(Setting::ErrorShowEnabled) = SettingValue(false); return "";
+    case OptionId::Caption: return StoreSetting(options, Setting::ErrorWindowCaption, value);
     case OptionId::Messages: return StoreMessages(options, value);
     case OptionId::Encoding: return StoreEncoding(options, value);
     case OptionId::Help: options.Help = true; return "";
@@ -244,10 +236,8 @@ std::string ApplyMessagesVariable(Options& options, const char* value) {
 void ApplySettings(const Options& options, EngineState& engine) {
   // The language first: it turns the default caption into its own, which --caption overrides.
   if (options.Messages) engine.SetMessages(*options.Messages);
-  if (options.ApproximateBit) engine.SetApproximateBit(*options.ApproximateBit);
-  if (options.ErrorShowEnabled) engine.SetErrorShowEnabled(*options.ErrorShowEnabled);
-  if (options.ErrorWindowCaption) {
-    engine.SetErrorWindowCaption(CaptionForPut(*options.ErrorWindowCaption));
+  for (const SettingInfo& entry : SettingTable) {
+    if (const std::optional<SettingValue>& value = options.ValueOf(entry.Id)) ApplySetting(engine, entry.Id, *value);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the tool: its options, their parsing and the help text.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/SettingTable.h"
 #include "engine/EngineState.h"
 
 namespace numbrel::cli {
@@ -25,10 +27,13 @@ struct Options {
   bool Help = false;
   bool Language = false;
   bool Version = false;
-  std::optional<std::int32_t> ApproximateBit;
-  std::optional<bool> ErrorShowEnabled;
-  /// The caption as given; the blank-caption rule applies when it is stored.
-  std::optional<std::u16string> ErrorWindowCaption;
+  /// The settings given, by Setting (the caption as given: the blank-caption rule applies
+  /// when it is stored).
+  std::array<std::optional<SettingValue>, SettingTable.size()> Settings;
+  std::optional<SettingValue>& ValueOf(Setting setting) { return Settings[static_cast<std::size_t>(setting)]; }
+  const std::optional<SettingValue>& ValueOf(Setting setting) const {
+    return Settings[static_cast<std::size_t>(setting)];
+  }
   /// The language of the messages (--messages, else NUMBREL_MESSAGES); unset: Chinese.
   std::optional<MessageLanguage> Messages;
 };

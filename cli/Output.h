@@ -60,6 +60,20 @@ class Output {
       PutInPieces(text);
     }
   }
+  /// Adds text as Put does, for a short text that most often holds ASCII characters only (a
+  /// result): those are narrowed here, without a call.
+  void PutShort(std::u16string_view text) {
+    if (text.size() <= 32 && text.size() <= Capacity - size_ && !Failed()) {
+      char* const out = buffer_.get() + size_;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= 0x80) return Put(text);
+        out[i] = static_cast<char>(text[i]);
+      }
+      size_ += text.size();
+      return;
+    }
+    Put(text);
+  }
   /// Ends the line being built with an LF and writes it; returns false when this or an earlier
   /// write failed.
   bool EndLine() {

@@ -6,7 +6,7 @@
 #include "cli/Text.h"
 #include "common/AsciiText.h"
 #include "common/Unicode.h"
-#include "engine/SettingTable.h"
+#include "common/SettingTable.h"
 
 namespace numbrel::cli {
 namespace {

@@ -21,6 +21,9 @@ struct SheetLine {
   /// True when the engine raised an error for the line: an "Error" result or a refused blank
   /// line.
   bool Failed = false;
+  /// Where the evaluated part began in the line as it was read (an earlier result is cut off
+  /// behind it, spaces in front of it).
+  std::size_t Start = 0;
 };
 
 /// Treats one line by the sheet rules (common::ClassifySheetLine): a line to evaluate is

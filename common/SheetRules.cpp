@@ -37,7 +37,7 @@ bool HoldsNothingToEvaluate(std::u16string_view line) {
   return true;
 }
 
-SheetLineKind ClassifySheetLine(std::u16string_view& line, bool asciiOnly) {
+SheetLineKind detail::ClassifyAnySheetLine(std::u16string_view& line, bool asciiOnly) {
   if (IsBlank(line)) return SheetLineKind::Blank;
   line = StripEarlierResult(line, asciiOnly);
   return HoldsNothingToEvaluate(line) ? SheetLineKind::Vanished : SheetLineKind::Evaluate;

@@ -91,8 +91,19 @@ std::u16string_view StripEarlierResult(std::u16string_view line, bool asciiOnly 
 /// Returns true when line holds nothing but spaces, tabs and CR LF pairs.
 bool HoldsNothingToEvaluate(std::u16string_view line);
 
+namespace detail {
+SheetLineKind ClassifyAnySheetLine(std::u16string_view& line, bool asciiOnly);
+}  // namespace detail
+
 /// Sorts one line of a sheet, and for a line to evaluate narrows line to what is evaluated
 /// (without an earlier result). asciiOnly as for StripEarlierResult.
-SheetLineKind ClassifySheetLine(std::u16string_view& line, bool asciiOnly = false);
+inline SheetLineKind ClassifySheetLine(std::u16string_view& line, bool asciiOnly = false) {
+  // Most lines are ASCII and begin with a character that no blank begins with, nor a CR LF
+  // pair: evaluated whole.
+  if (asciiOnly && !line.empty() && line[0] != u' ' && line[0] != u'\t' && line[0] != u'\r') {
+    return SheetLineKind::Evaluate;
+  }
+  return detail::ClassifyAnySheetLine(line, asciiOnly);
+}
 
 }  // namespace numbrel::common

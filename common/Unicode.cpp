@@ -178,12 +178,26 @@ char* EncodeCodePoint(char32_t c, char* target) {
 }
 
 // Writes the units of text from i on, one at a time, as UTF-8 at out; returns the end.
+// Writes the code point that starts at text[i] (not ASCII) and moves i past it. Three bytes,
+// the form of Chinese text, are written here; anything else by EncodeCodePoint.
+inline char* EncodeOne(std::u16string_view text, std::size_t& i, char* out) {
+  const char16_t unit = text[i];
+  if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) {
+    *out++ = static_cast<char>(0xE0 | (unit >> 12));
+    *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+    ++i;
+    return out;
+  }
+  return EncodeCodePoint(NextCodePoint(text, i), out);
+}
+
 char* EncodeEachUnit(std::u16string_view text, std::size_t i, char* out) {
   while (i < text.size()) {
     if (text[i] < 0x80) {
       *out++ = static_cast<char>(text[i++]);
     } else {
-      out = EncodeCodePoint(NextCodePoint(text, i), out);
+      out = EncodeOne(text, i, out);
     }
   }
   return out;
@@ -234,42 +248,52 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
   return length;
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-  } else {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  }
-}
-
 // Decodes text; a malformed sequence makes it fail, or becomes U+FFFD when replace is set.
+// A text's UTF-16 units are at most its bytes: the room is made once, written through, and
+// cut to what was written.
 bool DecodeAll(std::string_view text, std::u16string& out, bool replace) {
-  std::size_t ascii = 0;
-  while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-  out.resize(ascii);
-  for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char16_t>(text[i]);
-  if (ascii == text.size()) return true;
-  out.reserve(text.size());
-  for (std::size_t i = ascii; i < text.size();) {
+  out.resize(text.size());
+  char16_t* const first = out.data();
+  char16_t* to = first;
+  for (std::size_t i = 0; i < text.size();) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      out += static_cast<char16_t>(b);
+      *to++ = static_cast<char16_t>(b);
       ++i;
       continue;
+    }
+    // Three bytes, the form of Chinese text, read here; anything else by DecodeUtf8.
+    if ((b & 0xF0) == 0xE0 && i + 2 < text.size()) {
+      const auto b1 = static_cast<unsigned char>(text[i + 1]);
+      const auto b2 = static_cast<unsigned char>(text[i + 2]);
+      const char32_t three = (char32_t{b} & 0x0F) << 12 | (char32_t{b1} & 0x3F) << 6 | (char32_t{b2} & 0x3F);
+      if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && three >= 0x800 && (three < 0xD800 || three > 0xDFFF)) {
+        *to++ = static_cast<char16_t>(three);
+        i += 3;
+        continue;
+      }
     }
     char32_t c = 0;
     const std::size_t length = DecodeUtf8(text, i, c);
     if (length == 0) {
-      if (!replace) return false;
-      out += u'\uFFFD';
+      if (!replace) {
+        out.resize(static_cast<std::size_t>(to - first));
+        return false;
+      }
+      *to++ = u'\uFFFD';
       ++i;
       continue;
     }
-    AppendUtf16(out, c);
+    if (c < 0x10000) {
+      *to++ = static_cast<char16_t>(c);
+    } else {
+      c -= 0x10000;
+      *to++ = static_cast<char16_t>(0xD800 + (c >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
     i += length;
   }
+  out.resize(static_cast<std::size_t>(to - first));
   return true;
 }
 
@@ -296,7 +320,7 @@ char* EncodeUtf8(std::u16string_view text, char* out) {
     const std::size_t ascii = NarrowAsciiBlock(text.data() + i, out);
     out += ascii;
     i += ascii;
-    if (ascii < AsciiBlock) out = EncodeCodePoint(NextCodePoint(text, i), out);
+    if (ascii < AsciiBlock) out = EncodeOne(text, i, out);
   }
   return EncodeEachUnit(text, i, out);
 }

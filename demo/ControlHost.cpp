@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/AsciiText.h"
+#include "common/Unicode.h"
 #include "control/host/Host.h"
 
 namespace numbrel::demo {
@@ -29,6 +31,16 @@ QString ToQString(std::u16string_view text) {
   return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
 }
 
+/// True when a saved object's class is the Numbrel control, by programmatic identifier or by
+/// braced class GUID. The demo hosts nothing else: an edited layout must not make it load
+/// whatever component the registry knows and hand it the layout's entries.
+bool IsNumbrelClass(std::u16string_view className) {
+  char clsid[NB_GUID_TEXT_SIZE];
+  NbGuidFormat(&NbClsidNumbrel, clsid);
+  return EqualsIgnoringCase(className, u"" NB_NUMBREL_PROG_ID) ||
+         EqualsIgnoringCase(className, FromUtf8(clsid));
+}
+
 /// Returns the text a call delivered, or the empty text when it delivered none.
 QString ResultText(const host::Variant& result) {
   return ToQString(result.AsText().value_or(std::u16string()));
@@ -51,6 +63,11 @@ struct ControlHost::Impl {
     const host::LayoutObject* saved = layout.Value.Find(ControlName);
     if (saved == nullptr) {
       Error = layoutPath + QStringLiteral(": no object Numbrel1");
+      return;
+    }
+    if (!IsNumbrelClass(saved->ClassName)) {
+      Error = layoutPath + QStringLiteral(": the object Numbrel1 is of class \"") + ToQString(saved->ClassName) +
+              QStringLiteral("\", not " NB_NUMBREL_PROG_ID);
       return;
     }
     const host::Outcome created = Numbrel1.CreateFromLayout(*saved);

@@ -32,7 +32,11 @@ std::u16string CaptionForPut(std::u16string_view newValue) {
 // errors, so that the public class needs no internal base.
 struct EngineState::Impl final : ErrorSink {
   Impl(EngineState& owner, const FunctionDispatcher* functions)
-      : Owner(owner), Tokens(Variables, *this), HostDispatcher(Hosts, functions), Functions(functions) {
+      : Owner(owner),
+        Tokens(Variables, *this),
+        HostDispatcher(Hosts, functions),
+        Functions(functions),
+        Context{Variables, *this, functions, Arguments, HasArgumentList, OpenItems, Random, -1} {
     Canonical.SetHostFunctions(&Hosts);
   }
 
@@ -78,6 +82,9 @@ struct EngineState::Impl final : ErrorSink {
   // already those of this evaluation.
   bool ShowingFirst = false;
   MessageLanguage Language = MessageLanguage::Chinese;
+  // What every evaluation reads and changes besides the tokens; the functions and the rounding
+  // are set for each line.
+  EvaluationContext Context;
 
   void BuildVarsList() {
     VarsList.clear();
@@ -164,8 +171,9 @@ void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result
 // tokenizer.
 void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
   Impl& impl = *impl_;
-  TokenSource* source = &impl.PlainLine;
-  if (!impl.ReadsPlainLines || impl.PlainLine.Start(head) != PlainDecline::None) {
+  if (impl.ReadsPlainLines && impl.PlainLine.Start(head) == PlainDecline::None) {
+    impl.Tokens.Start(impl.PlainLine);
+  } else {
     // Only here can a host function have called back (an engine with host functions rewrites
     // every line): the tokens being read must stay as they are.
     if (impl.Hosts.CallingBack) [[unlikely]] {
@@ -178,18 +186,17 @@ void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
       return;
     }
     impl.Canonical.Start(impl.Rewritten);
-    source = &impl.Canonical;
+    impl.Tokens.Start(impl.Canonical);
   }
-  impl.Tokens.Start(*source);
   if (impl.Tokens.CurrentTokenType() == TokenType::None) {
     RaiseEvalError(EvalErrorCode::Empty);
     numericalResult_ = 0;
     result.assign(ErrorResult);
     return;
   }
-  EvaluationContext context{impl.Variables, impl,          impl.Functions, impl.Arguments, impl.HasArgumentList,
-                            impl.OpenItems, impl.Random, approximateBit_};
-  Evaluator evaluator(context, impl.Tokens);
+  impl.Context.Functions = impl.Functions;
+  impl.Context.ApproximateBit = approximateBit_;
+  Evaluator evaluator(impl.Context, impl.Tokens);
   const double value = evaluator.Evaluate();
   // Text left over after the whole expression is a syntax error.
   if (!evaluator.Abandoned() && impl.Tokens.CurrentTokenType() != TokenType::None) {

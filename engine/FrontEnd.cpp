@@ -12,6 +12,7 @@
 #include "engine/Lexical.h"
 #include "engine/NumberReading.h"
 #include "engine/Power.h"
+#include "engine/VariableTable.h"
 
 namespace numbrel {
 namespace {
@@ -78,6 +79,31 @@ bool HoldsWordOperator(std::u16string_view t) {
   }
   return false;
 }
+
+// An ASCII character in lower case with its class bits, in one table for the loop over a name.
+struct NameCharacter {
+  char16_t Lower;
+  std::uint8_t Bits;
+};
+
+constexpr std::array<NameCharacter, 128> NameCharacters = [] {
+  std::array<NameCharacter, 128> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    const auto lower = FoldCase(static_cast<char16_t>(c));
+    table[c] = {lower, lexclass::Of(lower)};
+  }
+  return table;
+}();
+
+// The key the name loop computes is the one the variable table hashes the name by.
+constexpr std::uint64_t LoopKeyOf(std::u16string_view name) {
+  std::uint64_t key = 0;
+  for (const char16_t c : name) key = AddToNameKey(key, NameCharacters[c].Lower);
+  return key;
+}
+static_assert(LoopKeyOf(u"subtotal") == VariableTable::KeyOf(u"subtotal") &&
+              LoopKeyOf(u"x_1") == VariableTable::KeyOf(u"x_1") &&
+              LoopKeyOf(u"a_long_name_9") == VariableTable::KeyOf(u"a_long_name_9"));
 
 // Returns true when an "e" in t follows a digit: the scientific step would read a literal there.
 bool HoldsExponent(std::u16string_view t) {
@@ -164,15 +190,15 @@ class Output {
     }
   }
   // Keeps the name just written at NameRoom as a variable or the function it names.
-  void KeepName(std::u16string_view name, std::optional<FunctionId> function) {
-    if constexpr (Cuts) AddName(name, function);
+  void KeepName(std::u16string_view name, std::optional<FunctionId> function, std::uint64_t key) {
+    if constexpr (Cuts) AddName(name, function, key);
     if constexpr (M == Mode::Cut) names_ += name.size();
     previous_ = name.back();
   }
 
   // Writes the name of a function that stands in a constant text: an alias's replacement.
   void PutFunctionName(std::u16string_view name, FunctionId function) {
-    if constexpr (Cuts) AddName(name, function);
+    if constexpr (Cuts) AddName(name, function, 0);
     previous_ = name.back();
   }
 
@@ -218,7 +244,7 @@ class Output {
       if (!IsNameStart(c)) {
         PutNumber(word, ScanDecimalRun(word.data(), word.data() + word.size()));
       } else {
-        if constexpr (Cuts) AddName(word, LookupFunction(word));
+        if constexpr (Cuts) AddName(word, LookupFunction(word), VariableTable::KeyOf(word));
         previous_ = word.back();
       }
     }
@@ -253,9 +279,14 @@ class Output {
     token.Text = text;
     return token;
   }
-  void AddName(std::u16string_view name, std::optional<FunctionId> function) {
+  // A function name, or a variable whose key (VariableTable::KeyOf) is key.
+  void AddName(std::u16string_view name, std::optional<FunctionId> function, std::uint64_t key) {
     Token& token = Add(function ? TokenType::Function : TokenType::Variable, name.data(), name.size());
-    if (function) token.Function = *function;
+    if (function) {
+      token.Function = *function;
+    } else {
+      token.NameKey = key;
+    }
     joinable_ = false;
   }
 
@@ -389,7 +420,7 @@ class PlainReader {
       const char16_t* next = p_ + 1;
       if (!EndsItem(next)) return PlainDecline::NoDelimiterAfter;
       if (*next == u'(' || lastDelimiter_ == u')') return PlainDecline::GluedToGroup;
-      output_.KeepName({name, 1}, std::nullopt);
+      output_.KeepName({name, 1}, std::nullopt, name[0]);
       lastNonSpace_ = name[0];
       p_ = next;
       return PlainDecline::None;
@@ -399,12 +430,13 @@ class PlainReader {
     std::uint8_t classes = 0;
     std::uint64_t key = 0;
     for (;; ++p_) {  // the NUL at the end is no letter or digit
-      const char16_t lower = FoldCase(*p_);
-      const std::uint8_t bits = lexclass::Of(lower);
-      if ((bits & (lexclass::NameStart | lexclass::Digit)) == 0) break;
-      classes |= bits;
-      name[p_ - begin] = lower;
-      key = AddToNameKey(key, lower);
+      const char16_t c = *p_;
+      if (c >= NameCharacters.size()) break;
+      const NameCharacter character = NameCharacters[c];
+      if ((character.Bits & (lexclass::NameStart | lexclass::Digit)) == 0) break;
+      classes |= character.Bits;
+      name[p_ - begin] = character.Lower;
+      key = AddToNameKey(key, character.Lower);
     }
     const std::u16string_view t(name, static_cast<std::size_t>(p_ - begin));
     const bool hasLetter = (classes & lexclass::Letter) != 0;
@@ -428,7 +460,7 @@ class PlainReader {
       // A variable, the most frequent name; only digits split it into several letter runs.
       if (glued) return PlainDecline::GluedToGroup;
       if (hasDigit && HoldsWordOperator(t)) return PlainDecline::WordOperator;
-      return Keep(t, std::nullopt, next);
+      return Keep(t, std::nullopt, key, next);
     }
     if (facts->IsReserved) return PlainDecline::ReservedName;
     // "==" after a constant is left to the rewriting as well.
@@ -454,13 +486,13 @@ class PlainReader {
       p_ = next;
       return PlainDecline::None;
     }
-    return Keep(t, facts->IsFunction ? std::optional<FunctionId>(facts->Function) : std::nullopt, next);
+    return Keep(t, facts->IsFunction ? std::optional<FunctionId>(facts->Function) : std::nullopt, key, next);
   }
 
-  // Keeps the name t, read where it stands, as a variable or the function given.
+  // Keeps the name t, read where it stands and of key, as a variable or the function given.
   [[gnu::always_inline]] PlainDecline Keep(std::u16string_view t, std::optional<FunctionId> function,
-                                           const char16_t* next) {
-    output_.KeepName(t, function);
+                                           std::uint64_t key, const char16_t* next) {
+    output_.KeepName(t, function, key);
     lastNonSpace_ = t.back();
     p_ = next;
     return PlainDecline::None;

@@ -122,21 +122,9 @@ static_assert(!IsOneLetterVariable(u"e") && IsOneLetterVariable(u"x") && !IsOneL
 
 // The one table of names: every function name and alias, constant and word operator, with all
 // that the readers of the language need to know of it, found with one look-up by the name's key.
-constexpr std::size_t SlotBits = 8;
-constexpr std::size_t SlotCount = std::size_t{1} << SlotBits;
-
-// The multiplier puts every name at most one slot from where its key points, and each of the
-// names a sheet uses most ("sin", "sqrt", "pi", "e", "max", ...) at that slot itself.
-constexpr std::size_t FirstSlot(std::uint64_t key) {
-  return static_cast<std::size_t>((key * 0xE315'1288'62C3'3A4Fu) >> (64 - SlotBits));
-}
-
-/// One name of the table; Key 0 marks a free slot.
-struct NameSlot {
-  std::uint64_t Key = 0;
-  std::u16string_view Name;
-  NameFacts Facts;
-};
+using lexical_detail::NameSlot;
+constexpr std::size_t SlotCount = lexical_detail::NameSlotCount;
+constexpr std::size_t FirstSlot(std::uint64_t key) { return lexical_detail::FirstNameSlot(key); }
 
 struct NameTable {
   std::array<NameSlot, SlotCount> Slots{};
@@ -234,7 +222,12 @@ static_assert(EveryAliasReplacedByAFunction(), "an alias is replaced by a functi
 static_assert(PiText == u"3.14159265358979" && EText == u"2.71828182845905" && Pi == 3.14159265358979 &&
               E == 2.71828182845905, "pi and e are the values of their texts");
 
+static_assert(LongestName == lexical_detail::LongestTableName && KeyLength == lexical_detail::NameKeyLength);
+
 }  // namespace
+
+// Constant-initialized: no reader of names can see it before it is filled.
+constinit const std::array<NameSlot, SlotCount> lexical_detail::NameSlots = Names.Slots;
 
 char16_t WordOperatorSymbol(std::u16string_view run) {
   if (run.size() < ShortestWordOperator || run.size() > LongestWordOperator) return 0;
@@ -255,17 +248,6 @@ const NameFacts* LookupName(std::u16string_view name) {
     key = AddToNameKey(key, c);
   }
   return LookupName(name, key);
-}
-
-const NameFacts* LookupName(std::u16string_view name, std::uint64_t key) {
-  if (name.size() > LongestName) return nullptr;
-  for (std::size_t slot = FirstSlot(key);; slot = (slot + 1) % SlotCount) {
-    const NameSlot& entry = Names.Slots[slot];
-    if (entry.Key == 0) return nullptr;
-    if (entry.Key != key) continue;
-    // Equal keys: the last eight characters are the same.
-    if (entry.Name.size() == name.size() && (name.size() <= KeyLength || name == entry.Name)) return &entry.Facts;
-  }
 }
 
 std::optional<FunctionId> LookupFunction(std::u16string_view name) {

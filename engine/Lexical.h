@@ -61,8 +61,41 @@ std::optional<FunctionId> LookupFunction(std::u16string_view name);
 /// none: the key that the function table is looked up by, the name's last eight characters.
 constexpr std::uint64_t AddToNameKey(std::uint64_t key, char16_t c) { return key << 8 | c; }
 
-/// LookupName(name) for a name of ASCII characters only whose key (AddToNameKey) is key.
-const NameFacts* LookupName(std::u16string_view name, std::uint64_t key);
+namespace lexical_detail {
+/// One name of the table of names; Key 0 marks a free slot.
+struct NameSlot {
+  std::uint64_t Key = 0;
+  std::u16string_view Name;
+  NameFacts Facts;
+};
+inline constexpr std::size_t NameSlotBits = 8;
+inline constexpr std::size_t NameSlotCount = std::size_t{1} << NameSlotBits;
+/// The multiplier puts every name at most one slot from where its key points, and each of the
+/// names a sheet uses most ("sin", "sqrt", "pi", "e", "max", ...) at that slot itself.
+constexpr std::size_t FirstNameSlot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0xE315'1288'62C3'3A4Fu) >> (64 - NameSlotBits));
+}
+/// The table, built at compile time in Lexical.cpp, where its rules are checked.
+extern const std::array<NameSlot, NameSlotCount> NameSlots;
+/// The longest name of the table ("permutation").
+inline constexpr std::size_t LongestTableName = 11;
+/// A key holds this many characters; a longer name is compared whole.
+inline constexpr std::size_t NameKeyLength = 8;
+}  // namespace lexical_detail
+
+/// LookupName(name) for a name of ASCII characters only whose key (AddToNameKey) is key;
+/// inlined where names are read.
+inline const NameFacts* LookupName(std::u16string_view name, std::uint64_t key) {
+  using namespace lexical_detail;
+  if (name.size() > LongestTableName) return nullptr;
+  for (std::size_t slot = FirstNameSlot(key);; slot = (slot + 1) % NameSlotCount) {
+    const NameSlot& entry = NameSlots[slot];
+    if (entry.Key == 0) return nullptr;
+    if (entry.Key != key) continue;
+    // Equal keys: the last eight characters are the same.
+    if (entry.Name.size() == name.size() && (name.size() <= NameKeyLength || name == entry.Name)) return &entry.Facts;
+  }
+}
 
 /// LookupFunction(name) for a name of ASCII characters only whose key (AddToNameKey) is key.
 std::optional<FunctionId> LookupFunction(std::u16string_view name, std::uint64_t key);
@@ -209,9 +242,6 @@ static_assert(IsTokenEnd(u'\\') && IsTokenEnd(u'~') && IsTokenEnd(u'\r') && !IsT
 constexpr bool TakesImpliedZero(char16_t c, char16_t previous) {
   return previous == u'(' && (c == u'+' || c == u'-');
 }
-
-/// Returns true for an ASCII letter ("_" is none).
-constexpr bool IsLetter(char16_t c) { return (lexclass::Of(c) & lexclass::Letter) != 0; }
 
 /// Returns true when an "e" at c, after previous, begins the exponent of a scientific literal
 /// rather than continuing a name: previous is a digit or ".".

@@ -70,13 +70,27 @@ constexpr ReplacementTables Tables = BuildTables();
 static_assert(Tables.Consistent && Tables.OutsideUsed == OutsideBlockCount,
               "ASCII replacements only, and six characters outside the full-width block");
 
+// The range of the six characters outside the block (U+2018 to U+3002): the Chinese text of a
+// comment lies beyond it and is passed over at once.
+constexpr char16_t OutsideFirst = [] {
+  char16_t first = Tables.Outside[0].From;
+  for (const Replacement& replacement : Tables.Outside) first = std::min(first, replacement.From);
+  return first;
+}();
+constexpr char16_t OutsideLast = [] {
+  char16_t last = Tables.Outside[0].From;
+  for (const Replacement& replacement : Tables.Outside) last = std::max(last, replacement.From);
+  return last;
+}();
+static_assert(OutsideFirst == u'\u2018' && OutsideLast < BlockFirst);
+
 // Returns the replacement of c, or c itself.
 constexpr char16_t HalfWidth(char16_t c) {
   if (IsInBlock(c)) {
     const char16_t to = Tables.Block[BlockIndex(c)];
     return to != 0 ? to : c;
   }
-  if (c < u'\u2018') return c;
+  if (c < OutsideFirst || c > OutsideLast) return c;
   for (const Replacement& replacement : Tables.Outside) {
     if (replacement.From == c) return replacement.To;
   }

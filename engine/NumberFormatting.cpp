@@ -357,33 +357,48 @@ struct ShortDecimal {
   const auto units = static_cast<std::int64_t>(magnitude * ShortDecimalScale + 0.5);
   if (static_cast<double>(units) / ShortDecimalScale != magnitude) return false;
   d = {static_cast<std::uint64_t>(units), ShortDecimalPlaces};
-  while (d.Places > 0 && d.Units % 10 == 0) {
-    d.Units /= 10;
-    --d.Places;
-  }
   return true;
 }
 
-// Writes a short decimal in the plain form, which is always its form, and returns the end: the
-// digits are written from the last one back, the decimals running into leading zeros where
-// the units have fewer digits.
-char16_t* WriteShortDecimal(char16_t* out, ShortDecimal d, bool leadingZero) {
-  int digits = 1;
-  for (std::uint64_t power = 10; digits < 15 && d.Units >= power; power *= 10) ++digits;
-  const int integerDigits = digits > d.Places ? digits - d.Places : 0;
-  if (integerDigits == 0 && leadingZero) *out++ = u'0';
-  char16_t* const end = out + integerDigits + (d.Places > 0 ? d.Places + 1 : 0);
+// Writes the digits of n, two at a time, and returns the end.
+char16_t* WriteWhole(char16_t* out, std::uint64_t n) {
+  if (n < 10) {
+    *out++ = static_cast<char16_t>(u'0' + n);
+    return out;
+  }
+  char16_t digits[20];
+  char16_t* const end = digits + 20;
   char16_t* p = end;
-  for (int i = 0; i < d.Places; ++i) {
-    *--p = static_cast<char16_t>(u'0' + d.Units % 10);
-    d.Units /= 10;
+  for (; n >= 100; n /= 100) {
+    p -= 2;
+    std::memcpy(p, &DigitPairs[2 * static_cast<std::size_t>(n % 100)], 2 * sizeof(char16_t));
   }
-  if (d.Places > 0) *--p = u'.';
-  while (p != out) {
-    *--p = static_cast<char16_t>(u'0' + d.Units % 10);
-    d.Units /= 10;
+  if (n >= 10) {
+    p -= 2;
+    std::memcpy(p, &DigitPairs[2 * static_cast<std::size_t>(n)], 2 * sizeof(char16_t));
+  } else {
+    *--p = static_cast<char16_t>(u'0' + n);
   }
-  return end;
+  while (p != end) *out++ = *p++;
+  return out;
+}
+
+// Writes a short decimal in the plain form, which is always its form, and returns the end: the
+// six decimals two at a time, then without their trailing zeros (a decimal has one other than
+// 0, or it would be an integer).
+char16_t* WriteShortDecimal(char16_t* out, ShortDecimal d, bool leadingZero) {
+  if (d.Places == 0) return WriteWhole(out, d.Units);
+  static_assert(ShortDecimalPlaces == 6, "three pairs of decimals");
+  const std::uint64_t whole = d.Units / 1'000'000;
+  const auto fraction = static_cast<std::size_t>(d.Units % 1'000'000);
+  if (whole != 0 || leadingZero) out = WriteWhole(out, whole);
+  *out++ = u'.';
+  std::memcpy(out, &DigitPairs[2 * (fraction / 10000)], 2 * sizeof(char16_t));
+  std::memcpy(out + 2, &DigitPairs[2 * (fraction / 100 % 100)], 2 * sizeof(char16_t));
+  std::memcpy(out + 4, &DigitPairs[2 * (fraction % 100)], 2 * sizeof(char16_t));
+  out += 6;
+  while (out[-1] == u'0') --out;
+  return out;
 }
 
 // Writes the text of x at out and returns its end: signed adds the space of non-negative

@@ -23,7 +23,7 @@ constexpr std::size_t WindowRoom = WindowTokens + 1;
 const Token* Tokenizer::Arrive(const Token* current, std::size_t& variableIndex) {
   for (;;) {
     if (current->Type == TokenType::Variable) {
-      variableIndex = variables_.FindOrAdd(current->View());
+      variableIndex = variables_.FindOrAdd(current->View(), current->NameKey);
       return current;
     }
     if (current->Type != TokenType::None) return current;
@@ -84,6 +84,7 @@ const Token* CanonicalTextReader::NextTokens() {
         token.Function = *host;
       } else {
         token.Type = TokenType::Variable;
+        token.NameKey = VariableTable::KeyOf(word);
       }
     } else {
       token.Stop = TokenStop::Unrecognized;

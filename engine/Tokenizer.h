@@ -38,7 +38,10 @@ struct Token {
   bool TenPower = false;
   std::size_t Length = 0;
   const char16_t* Text = nullptr;   ///< the token's characters, which outlive the reading
-  double ShortValue = 0;
+  union {
+    double ShortValue = 0;  ///< of a number (HasShortValue, TenPower)
+    std::uint64_t NameKey;  ///< of a variable: VariableTable::KeyOf its name, for the look-up
+  };
 
   std::u16string_view View() const { return {Text, Length}; }
 };
@@ -53,7 +56,7 @@ class TokenRun {
   /// Makes room for count tokens after the kept one and returns where the first goes.
   Token* Open(std::size_t count) {
     if (room_.size() < count + 1) room_.resize(count + 1);
-    room_[0] = room_[last_];
+    if (last_ != 0) room_[0] = room_[last_];
     return room_.data() + 1;
   }
   /// Ends the run just before end, one past its token of type None.
@@ -136,12 +139,14 @@ class Tokenizer : public TokenPosition {
   Tokenizer& operator=(const Tokenizer&) = delete;
 
   /// Starts reading the tokens that source cuts and reads the first of them: it is current, as
-  /// after a NextToken. source must stay alive while they are read.
-  void Start(TokenSource& source) {
+  /// after a NextToken. source must stay alive while they are read. (A template, so that a
+  /// source of a final class is asked for its first run without a virtual call.)
+  template <class Source>
+  void Start(Source& source) {
     source_ = &source;
     current_ = source.NextTokens();
     if (current_->Type == TokenType::Variable) {
-      variableIndex_ = variables_.FindOrAdd(current_->View());
+      variableIndex_ = variables_.FindOrAdd(current_->View(), current_->NameKey);
     } else if (current_->Type == TokenType::None) {
       current_ = Arrive(current_, variableIndex_);
     }
@@ -158,7 +163,7 @@ class Tokenizer : public TokenPosition {
     if (current->Type != TokenType::None) [[likely]] {
       ++current;
       if (current->Type == TokenType::Variable) {
-        variableIndex = variables_.FindOrAdd(current->View());
+        variableIndex = variables_.FindOrAdd(current->View(), current->NameKey);
         return;
       }
       if (current->Type != TokenType::None) [[likely]] return;
@@ -205,7 +210,7 @@ class TokenCursor : public TokenPosition {
   void NextAfterDelimiter() {
     ++current_;
     if (current_->Type == TokenType::Variable) {
-      variableIndex_ = tokens_.variables_.FindOrAdd(current_->View());
+      variableIndex_ = tokens_.variables_.FindOrAdd(current_->View(), current_->NameKey);
     } else if (current_->Type == TokenType::None) [[unlikely]] {
       ArriveAtStop();
     }

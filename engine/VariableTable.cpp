@@ -3,18 +3,14 @@
 namespace numbrel {
 namespace {
 
-// FNV-1a over the code units, with a final mix so that names differing only in their last
-// digits ("v1" to "v1000000") spread over the low bits the index uses.
-std::uint32_t HashName(std::u16string_view name) {
-  std::uint32_t hash = 2166136261u;
-  for (const char16_t c : name) {
-    hash ^= c;
-    hash *= 16777619u;
-  }
-  hash ^= hash >> 16;
-  hash *= 0x85EBCA6Bu;
-  hash ^= hash >> 13;
-  return hash;
+// The hash of name, whose key (KeyOf) holds its last eight units: the units before those (of a
+// longer name) are folded in FNV-1a's way, and a multiplication spreads it all over the high
+// half, whose low bits the index uses, also for names that differ only in their last digits
+// ("v1" to "v1000000").
+std::uint32_t HashOf(std::u16string_view name, std::uint64_t key) {
+  std::uint64_t folded = key ^ (std::uint64_t{name.size()} << 56);
+  for (std::size_t i = 0; i + 8 < name.size(); ++i) folded = (folded ^ name[i]) * 0x0000'0100'0000'01B3u;
+  return static_cast<std::uint32_t>((folded * 0x9E37'79B9'7F4A'7C15u) >> 32);
 }
 
 // Names are short: comparing them here costs less than the call that the comparison of two
@@ -27,15 +23,27 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+// The key of a record whose key is not exact; no exact key is it (it has the bits of units
+// beyond ASCII).
+constexpr std::uint64_t NoExactKey = ~std::uint64_t{0};
+
 }  // namespace
 
 // Returns the slot that holds name, or the empty slot where it would go.
-std::size_t VariableTable::Probe(std::u16string_view name, std::uint32_t hash) const {
+[[gnu::always_inline]] inline std::size_t VariableTable::Probe(std::u16string_view name, std::uint32_t hash,
+                                                               std::uint64_t key, bool exact) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash & mask;
   while (slots_[slot] != 0) {
     const std::size_t index = slots_[slot] - 1;
-    if (hashes_[index] == hash && SameName(records_[index].Name, name)) return slot;
+    if (hashes_[index] == hash) {
+      const VariableRecord& record = records_[index];
+      if (exact && keys_[index] != NoExactKey) {
+        if (keys_[index] == key && record.Name.size() == name.size()) return slot;
+      } else if (SameName(record.Name, name)) {
+        return slot;
+      }
+    }
     slot = (slot + 1) & mask;
   }
   return slot;
@@ -43,24 +51,30 @@ std::size_t VariableTable::Probe(std::u16string_view name, std::uint32_t hash) c
 
 std::size_t VariableTable::Find(std::u16string_view name) const {
   if (slots_.empty()) return npos;
-  const std::uint32_t slot = slots_[Probe(name, HashName(name))];
+  const std::uint64_t key = KeyOf(name);
+  const bool exact = name.size() <= 8 && (key & NotAsciiBits) == 0;
+  const std::uint32_t slot = slots_[Probe(name, HashOf(name, key), key, exact)];
   return slot == 0 ? npos : slot - 1;
 }
 
-std::size_t VariableTable::FindOrAdd(std::u16string_view name) {
+std::size_t VariableTable::FindOrAdd(std::u16string_view name, std::uint64_t key, bool exact) {
   const bool oneCharacter = name.size() == 1 && name[0] < oneCharacter_.size();
   if (oneCharacter && oneCharacter_[name[0]] != 0) return oneCharacter_[name[0]] - 1;
   if ((records_.size() + 1) * 2 > slots_.size()) Grow();
-  const std::uint32_t hash = HashName(name);
-  const std::size_t slot = Probe(name, hash);
+  const std::uint32_t hash = HashOf(name, key);
+  const std::size_t slot = Probe(name, hash, key, exact);
   if (slots_[slot] != 0) return slots_[slot] - 1;
   const std::size_t index = records_.size();
   if (oneCharacter) oneCharacter_[name[0]] = static_cast<std::uint32_t>(index + 1);
   // Room first, so that the pushes below cannot leave the two vectors unequal. The room grows
   // geometrically: reserving one more each time would copy the whole vector on every append.
-  if (hashes_.capacity() == index) hashes_.reserve(index < 8 ? 16 : index * 2);
+  if (hashes_.capacity() == index) {
+    hashes_.reserve(index < 8 ? 16 : index * 2);
+    keys_.reserve(hashes_.capacity());
+  }
   records_.push_back(VariableRecord{std::u16string(name), 0.0});
   hashes_.push_back(hash);
+  keys_.push_back(exact ? key : NoExactKey);
   slots_[slot] = static_cast<std::uint32_t>(index + 1);
   return index;
 }
@@ -78,6 +92,7 @@ void VariableTable::Grow() {
 void VariableTable::Clear() {
   records_.clear();
   hashes_.clear();
+  keys_.clear();
   slots_.clear();
   oneCharacter_.fill(0);
 }

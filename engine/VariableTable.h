@@ -20,7 +20,21 @@ class VariableTable {
   /// Returns the 0-based position of the variable named exactly name, or npos.
   std::size_t Find(std::u16string_view name) const;
   /// Returns the position of name, appending a variable with the value 0 when it is absent.
-  std::size_t FindOrAdd(std::u16string_view name);
+  std::size_t FindOrAdd(std::u16string_view name) { return FindOrAdd(name, KeyOf(name)); }
+  /// The same for a name whose key (KeyOf) is known already, as the readers of a line know it.
+  std::size_t FindOrAdd(std::u16string_view name, std::uint64_t key) {
+    return FindOrAdd(name, key, name.size() <= 8 && (key & NotAsciiBits) == 0);
+  }
+
+  /// Returns the key the table hashes a name by: its last eight code units, a byte each, any
+  /// unit beyond ASCII as 0x80 (for the ASCII names of a line, the key the lexical core looks
+  /// names up by). The key of an ASCII name of at most eight units tells it from every other
+  /// name of its size.
+  static constexpr std::uint64_t KeyOf(std::u16string_view name) {
+    std::uint64_t key = 0;
+    for (const char16_t c : name) key = key << 8 | (c < 0x80 ? c : 0x80);
+    return key;
+  }
 
   VariableRecord& operator[](std::size_t index) { return records_[index]; }
   const VariableRecord& operator[](std::size_t index) const { return records_[index]; }
@@ -32,11 +46,17 @@ class VariableTable {
  private:
   // An open-addressing index over the records: each slot holds a record position + 1, or 0
   // when empty. It is kept at most half full, so probes stay short.
-  std::size_t Probe(std::u16string_view name, std::uint32_t hash) const;
+  std::size_t Probe(std::u16string_view name, std::uint32_t hash, std::uint64_t key, bool exact) const;
+  // The bit that the byte of a unit beyond ASCII has in a key.
+  static constexpr std::uint64_t NotAsciiBits = 0x8080'8080'8080'8080u;
+  // exact: key tells name from every other name of its size (an ASCII name of at most eight
+  // units), so that equal keys and sizes are equal names.
+  std::size_t FindOrAdd(std::u16string_view name, std::uint64_t key, bool exact);
   void Grow();
 
   std::vector<VariableRecord> records_;
   std::vector<std::uint32_t> hashes_;  // the hash of each record's name
+  std::vector<std::uint64_t> keys_;    // each record's key when it is exact, else NoExactKey
   std::vector<std::uint32_t> slots_;
   // The position + 1 of each variable whose name is one ASCII character ("x", the most frequent
   // kind of name), or 0: those are found without hashing.

@@ -19,9 +19,9 @@ TEST(OptionsTest, ReadsModesFilesAndSettings) {
   const Options& options = parsed.Values;
   EXPECT_EQ(options.Files, (std::vector<std::string>{"a.txt", "-", "-e"}));
   EXPECT_TRUE(options.ShowVars);
-  EXPECT_EQ(options.ApproximateBit, 3);
-  EXPECT_EQ(options.ErrorShowEnabled, false);
-  EXPECT_TRUE(options.ErrorWindowCaption == u" x ");
+  EXPECT_EQ(options.ValueOf(Setting::ApproximateBit), SettingValue(3));
+  EXPECT_EQ(options.ValueOf(Setting::ErrorShowEnabled), SettingValue(false));
+  EXPECT_EQ(options.ValueOf(Setting::ErrorWindowCaption), SettingValue(u" x "));
   EXPECT_FALSE(options.Jsonl);
 }
 
@@ -30,8 +30,8 @@ TEST(OptionsTest, TakesValuesInEveryForm) {
       Parse({"-e", "1+1", "-e2*3", "--expression=a=5", "--expression", "-1", "-qa-7"});
   ASSERT_EQ(parsed.Error, "");
   EXPECT_EQ(parsed.Values.Expressions, (std::vector<std::string>{"1+1", "2*3", "a=5", "-1"}));
-  EXPECT_EQ(parsed.Values.ErrorShowEnabled, false);
-  EXPECT_EQ(parsed.Values.ApproximateBit, -7);
+  EXPECT_EQ(parsed.Values.ValueOf(Setting::ErrorShowEnabled), SettingValue(false));
+  EXPECT_EQ(parsed.Values.ValueOf(Setting::ApproximateBit), SettingValue(-7));
 }
 
 TEST(OptionsTest, LeavesUnsetSettingsAtTheNewControlDefaults) {

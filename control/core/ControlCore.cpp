@@ -99,37 +99,51 @@ std::u16string ControlCore::GetExpressionValue(std::u16string& exp) {
   return engine_.GetExpressionValue(exp);
 }
 
-void ControlCore::PutErrorShowEnabled(bool newVal) {
-  engine_.SetErrorShowEnabled(newVal);
-  face_.PropertyChanged(dispid::ErrorShowEnabled, ErrorShowEnabledName);
+void ControlCore::PutSetting(Setting setting, const SettingValue& value) {
+  ApplySetting(engine_, setting, value);
+  switch (setting) {
+    case Setting::ApproximateBit: given_ |= GivenApproximateBit; break;
+    case Setting::ErrorShowEnabled: given_ |= GivenShowEnabled; break;
+    case Setting::ErrorWindowCaption: given_ |= GivenCaption; break;
+  }
+  const SettingProperty property = PropertyOf(setting);
+  face_.PropertyChanged(property.Dispid, property.Name);
 }
+
+void ControlCore::PutErrorShowEnabled(bool newVal) { PutSetting(Setting::ErrorShowEnabled, newVal); }
 
 void ControlCore::PutErrorWindowCaption(std::u16string_view newVal) {
-  engine_.SetErrorWindowCaption(CaptionForPut(newVal));
-  face_.PropertyChanged(dispid::ErrorWindowCaption, ErrorWindowCaptionName);
+  PutSetting(Setting::ErrorWindowCaption, std::u16string(newVal));
 }
 
-void ControlCore::PutApproximateBit(std::int32_t newVal) {
-  engine_.SetApproximateBit(newVal);
-  face_.PropertyChanged(dispid::ApproximateBit, ApproximateBitName);
-}
+void ControlCore::PutApproximateBit(std::int32_t newVal) { PutSetting(Setting::ApproximateBit, newVal); }
 
 void ControlCore::InitProperties() {
   engine_.SetErrorShowEnabled(DefaultErrorShowEnabled);
   engine_.SetErrorWindowCaption(std::u16string(DefaultErrorWindowCaption));
   engine_.SetApproximateBit(DefaultApproximateBit);
+  given_ = GivenAll;
 }
 
 void ControlCore::ApplyRead(const std::optional<BagValue>& showEnabled, const std::optional<BagValue>& caption,
                             const std::optional<BagValue>& approximateBit) {
-  // An entry that is missing or unreadable takes the value of a newly placed control, so that
-  // a layout without "ApproximateBit" does not round every result to whole numbers.
-  const std::optional<bool> flag = showEnabled ? BagBoolean(*showEnabled) : std::nullopt;
-  engine_.SetErrorShowEnabled(flag.value_or(DefaultErrorShowEnabled));
-  std::optional<std::u16string> text = caption ? BagText(*caption) : std::nullopt;
-  engine_.SetErrorWindowCaption(text ? std::move(*text) : std::u16string(DefaultErrorWindowCaption));
-  const std::optional<std::int32_t> places = approximateBit ? BagInt32(*approximateBit) : std::nullopt;
-  engine_.SetApproximateBit(places.value_or(DefaultApproximateBit));
+  // A load does not apply the new-instance settings: a setting nothing has given a value yet
+  // starts from False, empty text and 0, and a missing or unconvertible entry leaves its setting
+  // as it was. A saved layout without "ApproximateBit" thus gives 0, which rounds every result
+  // to whole numbers.
+  if ((given_ & GivenShowEnabled) == 0) engine_.SetErrorShowEnabled(false);
+  if ((given_ & GivenCaption) == 0) engine_.SetErrorWindowCaption(std::u16string());
+  if ((given_ & GivenApproximateBit) == 0) engine_.SetApproximateBit(0);
+  given_ = GivenAll;
+  if (const std::optional<bool> flag = showEnabled ? BagBoolean(*showEnabled) : std::nullopt) {
+    engine_.SetErrorShowEnabled(*flag);
+  }
+  if (std::optional<std::u16string> text = caption ? BagText(*caption) : std::nullopt) {
+    engine_.SetErrorWindowCaption(std::move(*text));
+  }
+  if (const std::optional<std::int32_t> places = approximateBit ? BagInt32(*approximateBit) : std::nullopt) {
+    engine_.SetApproximateBit(*places);
+  }
 }
 
 std::array<BagEntry, 5> ControlCore::SavedEntries() const {

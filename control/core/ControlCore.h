@@ -12,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "common/SettingTable.h"
 #include "engine/EngineState.h"
 
 namespace numbrel::control {
@@ -40,10 +41,26 @@ inline constexpr std::uint32_t MiscStatusFlags = 0x00020591;
 inline constexpr std::uint16_t ToolboxBitmapId = 30000;
 inline constexpr std::uint16_t FacePictureId = 30001;
 
-/// The property names, which are also the names of the saved entries (NUL-terminated).
-inline constexpr const char16_t* ErrorShowEnabledName = u"ErrorShowEnabled";
-inline constexpr const char16_t* ErrorWindowCaptionName = u"ErrorWindowCaption";
-inline constexpr const char16_t* ApproximateBitName = u"ApproximateBit";
+/// The property names, which are also the names of the saved entries (NUL-terminated): the
+/// settings table's.
+inline constexpr const char16_t* ErrorShowEnabledName = InfoOf(Setting::ErrorShowEnabled).Property.data();
+inline constexpr const char16_t* ErrorWindowCaptionName = InfoOf(Setting::ErrorWindowCaption).Property.data();
+inline constexpr const char16_t* ApproximateBitName = InfoOf(Setting::ApproximateBit).Property.data();
+
+/// The dispatch identifier and the name of a setting's property.
+struct SettingProperty {
+  std::int32_t Dispid;
+  const char16_t* Name;
+};
+
+constexpr SettingProperty PropertyOf(Setting setting) {
+  switch (setting) {
+    case Setting::ApproximateBit: return {dispid::ApproximateBit, ApproximateBitName};
+    case Setting::ErrorShowEnabled: return {dispid::ErrorShowEnabled, ErrorShowEnabledName};
+    case Setting::ErrorWindowCaption: return {dispid::ErrorWindowCaption, ErrorWindowCaptionName};
+  }
+  return {0, nullptr};
+}
 /// The entries under which the extent is kept beside the settings.
 inline constexpr const char16_t* ExtentXName = u"ExtentX";
 inline constexpr const char16_t* ExtentYName = u"ExtentY";
@@ -80,7 +97,9 @@ class PlatformFace {
 
 class ControlCore final : private MessagePresenter {
  public:
-  /// A control with a new engine and the settings of a newly placed control.
+  /// A control with a new engine. Until InitProperties, ReadProperties or a setter gives a
+  /// setting its value, the setting reads as a newly placed control's (a program that creates
+  /// the control by its identifier and never initializes or loads it sees these).
   explicit ControlCore(PlatformFace& face);
   ControlCore(const ControlCore&) = delete;
   ControlCore& operator=(const ControlCore&) = delete;
@@ -106,6 +125,9 @@ class ControlCore final : private MessagePresenter {
   void PutErrorWindowCaption(std::u16string_view newVal);
   std::int32_t ApproximateBit() const { return engine_.ApproximateBit(); }
   void PutApproximateBit(std::int32_t newVal);
+  /// The setters' one way: applies value (of the setting's type) as the settings table does and
+  /// notifies the change.
+  void PutSetting(Setting setting, const SettingValue& value);
 
   /// Whether an evaluation is running (a call from the message box's wait lands here).
   bool Evaluating() const { return evaluating_; }
@@ -114,8 +136,10 @@ class ControlCore final : private MessagePresenter {
   /// A newly placed instance: the new-instance settings, without notifications.
   void InitProperties();
   /// Loads a saved instance: reads the three entries in their order through read (which gives
-  /// nothing for a missing or unreadable entry) and keeps each setting whose entry is missing
-  /// or unconvertible at the new-instance value. Sends no notifications.
+  /// nothing for a missing or unreadable entry). An entry that is missing or unconvertible
+  /// leaves its setting as it was: the value InitProperties, an earlier load or a setter gave
+  /// it, and False, empty text or 0 for a setting nothing has given a value yet (a saved
+  /// control that the container loads right after creating it). Sends no notifications.
   template <class Read>
   void ReadProperties(Read&& read) {
     std::optional<BagValue> showEnabled = read(ErrorShowEnabledName);
@@ -136,8 +160,12 @@ class ControlCore final : private MessagePresenter {
   void ApplyRead(const std::optional<BagValue>& showEnabled, const std::optional<BagValue>& caption,
                  const std::optional<BagValue>& approximateBit);
 
+  // The settings that InitProperties, a load or a setter has given a value (Given* bits).
+  enum : unsigned { GivenShowEnabled = 1, GivenCaption = 2, GivenApproximateBit = 4, GivenAll = 7 };
+
   PlatformFace& face_;
   EngineState engine_;
+  unsigned given_ = 0;
   bool evaluating_ = false;
   std::int32_t extentX_ = ExtentHimetric;
   std::int32_t extentY_ = ExtentHimetric;

@@ -10,6 +10,21 @@
 namespace numbrel::control {
 namespace {
 
+// The type library names the settings' properties as the settings table does, and gives them
+// the control's dispatch identifiers.
+constexpr bool NamedAsTheTableNames(NumbrelMember get, NumbrelMember put, Setting setting) {
+  const NbMemberDesc& getter = NumbrelMembers[static_cast<std::size_t>(get)];
+  const NbMemberDesc& putter = NumbrelMembers[static_cast<std::size_t>(put)];
+  const std::u16string_view name = InfoOf(setting).Property;
+  return getter.Name == name && putter.Name == name && getter.DispId == PropertyOf(setting).Dispid &&
+         putter.DispId == PropertyOf(setting).Dispid;
+}
+static_assert(NamedAsTheTableNames(NumbrelMember::GetApproximateBit, NumbrelMember::PutApproximateBit, Setting::ApproximateBit) &&
+              NamedAsTheTableNames(NumbrelMember::GetErrorShowEnabled, NumbrelMember::PutErrorShowEnabled,
+                                   Setting::ErrorShowEnabled) &&
+              NamedAsTheTableNames(NumbrelMember::GetErrorWindowCaption, NumbrelMember::PutErrorWindowCaption,
+                                   Setting::ErrorWindowCaption));
+
 NumbrelObject& OwnerOf(NbDispatch* self) { return NumbrelObject::Of(reinterpret_cast<NbNumbrel*>(self)); }
 
 // Owns a variant for the length of a scope.

@@ -160,42 +160,87 @@ TEST_F(NumbrelMembersTest, SaveAndLoadKeepAllThreeSettings) {
   EXPECT_EQ(ApproximateBit(), 99);
 }
 
+// Created by programmatic identifier and never initialized or loaded, the control has the
+// settings of a newly placed one.
+TEST_F(NumbrelMembersTest, WithoutInitNewOrLoadTheSettingsAreThoseOfANewInstance) {
+  control_.Close();
+  ASSERT_TRUE(control_.Create(u"Numbrelkit.Numbrel"));
+  EXPECT_EQ(BoolProperty(NB_DISPID_ERROR_SHOW_ENABLED), NB_TRUE);
+  EXPECT_EQ(TextProperty(NB_DISPID_ERROR_WINDOW_CAPTION), NewInstanceCaption);
+  EXPECT_EQ(ApproximateBit(), -1);
+}
+
 struct LoadCase {
   const char* Name;
+  /// Loaded right after creation (a saved control) rather than into the fixture's instance,
+  /// which was initialized and then given True, "before" and 7.
+  bool Fresh;
   const char* Entries;
   NbBool ShowEnabled;
   std::u16string_view Caption;
   std::int32_t Places;
 };
 
-TEST_F(NumbrelMembersTest, LoadTakesNewInstanceValuesForMissingOrUnreadableEntries) {
+// An entry that is missing or does not convert leaves its setting as it was: False, "" and 0 on
+// a control loaded right after its creation, the values it had on one set before.
+TEST_F(NumbrelMembersTest, LoadLeavesSettingsAsTheyWereForMissingOrUnreadableEntries) {
+  const char* lowerCase = "errorshowenabled = true\nerrorwindowcaption = \"c\"\napproximatebit = 3\n";
+  const char* unreadable = "errorshowenabled = \"maybe\"\napproximatebit = 1e10\n";
   const LoadCase cases[] = {
-      {"no entries", "", NB_TRUE, NewInstanceCaption, -1},
-      {"lower-case names", "errorshowenabled = false\nerrorwindowcaption = \"c\"\napproximatebit = 3\n", NB_FALSE,
-       u"c", 3},
-      {"only the caption", "ErrorWindowCaption = \"only\"\n", NB_TRUE, u"only", -1},
-      {"unreadable values", "errorshowenabled = \"maybe\"\napproximatebit = 1e10\n", NB_TRUE, NewInstanceCaption, -1},
-      {"a number as the caption", "errorwindowcaption = 5\n", NB_TRUE, u"5", -1},
-      {"a Boolean as the caption", "errorwindowcaption = true\n", NB_TRUE, u"True", -1},
-      {"converted values", "errorshowenabled = 0\nerrorwindowcaption = \"   \"\napproximatebit = 2.5\n", NB_FALSE,
-       u"   ", 2},
-      {"a whole number beyond 32 bits", "approximatebit = 3000000000\n", NB_TRUE, NewInstanceCaption, -1},
+      {"fresh: no entries", true, "", NB_FALSE, u"", 0},
+      {"fresh: lower-case names", true, lowerCase, NB_TRUE, u"c", 3},
+      {"fresh: only the caption", true, "ErrorWindowCaption = \"only\"\n", NB_FALSE, u"only", 0},
+      {"fresh: only ApproximateBit", true, "approximatebit = -1\n", NB_FALSE, u"", -1},
+      {"fresh: unreadable values", true, unreadable, NB_FALSE, u"", 0},
+      {"fresh: a whole number beyond 32 bits", true, "approximatebit = 3000000000\n", NB_FALSE, u"", 0},
+      {"set before: no entries", false, "", NB_TRUE, u"before", 7},
+      {"set before: lower-case names", false,
+       "errorshowenabled = false\nerrorwindowcaption = \"c\"\napproximatebit = 3\n", NB_FALSE, u"c", 3},
+      {"set before: only the caption", false, "ErrorWindowCaption = \"only\"\n", NB_TRUE, u"only", 7},
+      {"set before: unreadable values", false, unreadable, NB_TRUE, u"before", 7},
+      {"set before: a number as the caption", false, "errorwindowcaption = 5\n", NB_TRUE, u"5", 7},
+      {"set before: a Boolean as the caption", false, "errorwindowcaption = true\n", NB_TRUE, u"True", 7},
+      {"set before: converted values", false,
+       "errorshowenabled = 0\nerrorwindowcaption = \"   \"\napproximatebit = 2.5\n", NB_FALSE, u"   ", 2},
+      {"set before: a whole number beyond 32 bits", false, "approximatebit = 3000000000\n", NB_TRUE, u"before", 7},
   };
   for (const LoadCase& row : cases) {
     SCOPED_TRACE(row.Name);
-    Put(NB_DISPID_ERROR_SHOW_ENABLED, Variant::Bool(row.ShowEnabled == NB_FALSE));
-    Put(NB_DISPID_ERROR_WINDOW_CAPTION, Variant::FromText(u"before"));
-    Put(NB_DISPID_APPROXIMATE_BIT, Variant::Int32(7));
     const std::string text = std::string("numbrel-layout 1\nobject Numbrel1 Numbrelkit.Numbrel\n") + row.Entries + "end\n";
     const host::LayoutRead read = host::ParseLayout(text);
     ASSERT_TRUE(read.Result) << read.Result.Message;
-    notifications_.clear();
-    ASSERT_TRUE(control_.Load(read.Value.Objects[0].Properties));
+    if (row.Fresh) {
+      control_.Close();
+      notifications_.clear();
+      ASSERT_TRUE(control_.CreateFromLayout(read.Value.Objects[0]));
+    } else {
+      control_.Close();
+      ASSERT_TRUE(control_.Create(u"Numbrelkit.Numbrel"));
+      ASSERT_TRUE(control_.InitNew());
+      Put(NB_DISPID_ERROR_SHOW_ENABLED, Variant::Bool(true));
+      Put(NB_DISPID_ERROR_WINDOW_CAPTION, Variant::FromText(u"before"));
+      Put(NB_DISPID_APPROXIMATE_BIT, Variant::Int32(7));
+      notifications_.clear();
+      ASSERT_TRUE(control_.Load(read.Value.Objects[0].Properties));
+    }
     EXPECT_EQ(BoolProperty(NB_DISPID_ERROR_SHOW_ENABLED), row.ShowEnabled);
     EXPECT_EQ(TextProperty(NB_DISPID_ERROR_WINDOW_CAPTION), row.Caption);
     EXPECT_EQ(ApproximateBit(), row.Places);
     EXPECT_TRUE(notifications_.empty());
   }
+}
+
+// A saved layout without "ApproximateBit" rounds every result to whole numbers, and one without
+// "ErrorShowEnabled" shows no message box.
+TEST_F(NumbrelMembersTest, ALayoutWithoutSettingsRoundsToWholeNumbersAndShowsNoBox) {
+  const host::LayoutRead read = host::ParseLayout("numbrel-layout 1\nobject Numbrel1 Numbrelkit.Numbrel\nend\n");
+  ASSERT_TRUE(read.Result) << read.Result.Message;
+  control_.Close();
+  ASSERT_TRUE(control_.CreateFromLayout(read.Value.Objects[0]));
+  EXPECT_EQ(Evaluate(u"14/3"), u"5");
+  EXPECT_EQ(Evaluate(u"1/0"), u"Error");
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(ErrorNumber(), 5);
 }
 
 TEST_F(NumbrelMembersTest, KeepsItsFixedSizeAfterAnyResize) {

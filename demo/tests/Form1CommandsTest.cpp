@@ -216,6 +216,28 @@ class Form1CommandsTest final : public QObject {
     QVERIFY(watchdog_->Seen().isEmpty());
   }
 
+  // The layout may name the control by its programmatic identifier in any letter case or by its
+  // class GUID; either way the window hosts it.
+  void HostsTheControlNamedByItsIdentifierOrItsGuid_data() {
+    QTest::addColumn<QByteArray>("className");
+    QTest::newRow("identifier in lower case") << QByteArray("numbrelkit.numbrel");
+    QTest::newRow("class GUID") << QByteArray("{5ea0321e-71b1-4a27-a9b0-f93c417dc806}");
+  }
+  void HostsTheControlNamedByItsIdentifierOrItsGuid() {
+    QFETCH(QByteArray, className);
+    QFile shipped(DemoFolder::BuildFolder() + QStringLiteral("/Form1.layout"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QByteArray text = shipped.readAll();
+    const QByteArray renamed = QByteArray(text).replace("Numbrel1 Numbrelkit.Numbrel", "Numbrel1 " + className);
+    QVERIFY(renamed != text);
+    form_.reset();
+    folder_->WriteLayout(renamed);
+    form_ = std::make_unique<Form1>(folder_->Environment(QStringLiteral("/bin/true")));
+    QVERIFY2(form_->HasControl(), qUtf8Printable(form_->ControlProblem()));
+    Evaluate(QStringLiteral("2*3"));
+    QCOMPARE(Editor().toPlainText(), QStringLiteral("2*3            '结果为:6\n"));
+  }
+
   void ReproducesTheManualsExamples() {
     const QString examples = ManualExampleLines();
     QVERIFY(examples.count(u'\n') >= 30);

@@ -400,9 +400,10 @@ class Form1FilesTest final : public QObject {
         << QByteArray("numbrel-layout 1\nobject Numbrel1 Numbrelkit.Numbrel\n  approximatebit = 1\n"
                       "  approximatebit = 2\nend\n")
         << QStringLiteral("the entry approximatebit appears twice");
-    QTest::newRow("a class that is not registered")
+    QTest::newRow("a class other than the control")
         << Spoiled::Layout << QByteArray("numbrel-layout 1\nobject Numbrel1 Other.Thing\nend\n")
-        << QStringLiteral("the class \"Other.Thing\" is not registered");
+        << QStringLiteral("the object Numbrel1 is of class \"Other.Thing\", not Numbrelkit.Numbrel");
+
     QTest::newRow("the layout a named pipe") << Spoiled::LayoutPipe << QByteArray()
                                              << QStringLiteral("not a regular file (a named pipe)");
     QTest::newRow("the control file a named pipe") << Spoiled::ControlPipe << QByteArray()

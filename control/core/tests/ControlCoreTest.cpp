@@ -117,24 +117,111 @@ TEST_F(ControlCoreTest, SavesTheExtentThenTheThreeSettingsInOrder) {
   EXPECT_EQ(std::get<std::int32_t>(entries[4].Value), -7);
 }
 
-TEST_F(ControlCoreTest, ReadsEntriesInOrderAndKeepsNewInstanceValuesForSkippedOnes) {
+using Bag = std::map<std::u16string, BagValue>;
+
+// Loads bag into core, answering each name the core asks for; returns the names in their order.
+std::vector<std::u16string> Load(ControlCore& core, const Bag& bag) {
   std::vector<std::u16string> asked;
-  std::map<std::u16string, BagValue> bag = {
-      {u"ErrorShowEnabled", BagValue(std::u16string(u"no such word"))},
-      {u"ErrorWindowCaption", BagValue(std::int32_t{5})},
-  };
-  core_.PutApproximateBit(3);
-  core_.ReadProperties([&](const char16_t* name) -> std::optional<BagValue> {
+  core.ReadProperties([&](const char16_t* name) -> std::optional<BagValue> {
     asked.emplace_back(name);
     const auto found = bag.find(name);
     if (found == bag.end()) return std::nullopt;
     return found->second;
   });
-  EXPECT_EQ(asked, (std::vector<std::u16string>{u"ErrorShowEnabled", u"ErrorWindowCaption", u"ApproximateBit"}));
+  return asked;
+}
+
+TEST_F(ControlCoreTest, ReadsTheThreeEntriesInOrderWithoutNotifying) {
+  const Bag bag = {
+      {u"ErrorShowEnabled", BagValue(true)},
+      {u"ErrorWindowCaption", BagValue(std::u16string(u" 标题 "))},
+      {u"ApproximateBit", BagValue(std::int32_t{99})},
+  };
+  EXPECT_EQ(Load(core_, bag), (std::vector<std::u16string>{u"ErrorShowEnabled", u"ErrorWindowCaption", u"ApproximateBit"}));
   EXPECT_TRUE(core_.ErrorShowEnabled());
-  EXPECT_EQ(core_.ErrorWindowCaption(), u"5");
-  EXPECT_EQ(core_.ApproximateBit(), -1);
-  EXPECT_EQ(face_.changes.size(), 1u) << "loading sends no notification";
+  EXPECT_EQ(core_.ErrorWindowCaption(), u" 标题 ");
+  EXPECT_EQ(core_.ApproximateBit(), 99);
+  EXPECT_TRUE(face_.changes.empty()) << "loading sends no notification";
+}
+
+// A skipped entry (missing, or of a value that does not convert) leaves its setting as it was;
+// on a control whose settings nothing has given a value yet, that is False, "" and 0.
+TEST(ControlCoreReadTest, SkippedEntriesLeaveTheirSettingsAsTheyWere) {
+  using Text = std::u16string;
+  const Bag unreadable = {
+      {u"ErrorShowEnabled", BagValue(Text(u"maybe"))},
+      {u"ErrorWindowCaption", BagValue(Unsupported{})},
+      {u"ApproximateBit", BagValue(1e10)},
+  };
+  const Bag full = {
+      {u"ErrorShowEnabled", BagValue(true)},
+      {u"ErrorWindowCaption", BagValue(Text(u"x"))},
+      {u"ApproximateBit", BagValue(std::int32_t{5})},
+  };
+  struct Case {
+    const char* Name;
+    std::function<void(ControlCore&)> Before;
+    Bag Entries;
+    bool ShowEnabled;
+    Text Caption;
+    std::int32_t Places;
+  };
+  const auto nothing = [](ControlCore&) {};
+  const auto initialized = [](ControlCore& core) { core.InitProperties(); };
+  const auto initializedAndPut = [](ControlCore& core) {
+    core.InitProperties();
+    core.PutErrorShowEnabled(false);
+    core.PutErrorWindowCaption(u"c");
+    core.PutApproximateBit(7);
+  };
+  const Case cases[] = {
+      {"a fresh control, no entries", nothing, {}, false, u"", 0},
+      {"a fresh control, only the caption", nothing, {{u"ErrorWindowCaption", BagValue(Text(u"only"))}}, false,
+       u"only", 0},
+      {"a fresh control, only ApproximateBit", nothing, {{u"ApproximateBit", BagValue(std::int32_t{-1})}}, false, u"",
+       -1},
+      {"a fresh control, unreadable values", nothing, unreadable, false, u"", 0},
+      {"a fresh control, converted values", nothing,
+       {{u"ErrorShowEnabled", BagValue(Text(u"-1"))},
+        {u"ErrorWindowCaption", BagValue(std::int32_t{5})},
+        {u"ApproximateBit", BagValue(Text(u"2.5"))}},
+       true, u"5", 2},
+      {"an initialized control, no entries", initialized, {}, true, Text(NewInstanceCaption), -1},
+      {"an initialized control, unreadable values", initialized, unreadable, true, Text(NewInstanceCaption), -1},
+      {"settings put after initializing, no entries", initializedAndPut, {}, false, u"c", 7},
+      {"settings put after initializing, only the caption", initializedAndPut,
+       {{u"ErrorWindowCaption", BagValue(Text(u"new"))}}, false, u"new", 7},
+      {"only ApproximateBit put, no entries", [](ControlCore& core) { core.PutApproximateBit(3); }, {}, false, u"",
+       3},
+      {"loaded before, no entries", [&](ControlCore& core) { Load(core, full); }, {}, true, u"x", 5},
+      {"loaded before, unreadable values", [&](ControlCore& core) { Load(core, full); }, unreadable, true, u"x", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingFace face;
+    ControlCore core(face);
+    c.Before(core);
+    const std::size_t notified = face.changes.size();
+    Load(core, c.Entries);
+    EXPECT_EQ(core.ErrorShowEnabled(), c.ShowEnabled);
+    EXPECT_EQ(core.ErrorWindowCaption(), c.Caption);
+    EXPECT_EQ(core.ApproximateBit(), c.Places);
+    EXPECT_EQ(face.changes.size(), notified) << "loading sends no notification";
+  }
+}
+
+// A layout without "ApproximateBit" rounds every result to whole numbers; one without
+// "ErrorShowEnabled" shows no message box.
+TEST(ControlCoreReadTest, AFreshControlLoadedWithoutEntriesRoundsToWholeNumbersAndShowsNoBox) {
+  RecordingFace face;
+  ControlCore core(face);
+  Load(core, {});
+  std::u16string line = u"14/3";
+  EXPECT_EQ(core.GetExpressionValue(line), u"5");
+  std::u16string faulty = u"1/0";
+  EXPECT_EQ(core.GetExpressionValue(faulty), u"Error");
+  EXPECT_TRUE(face.boxes.empty());
+  EXPECT_EQ(core.ErrorNumber(), 5);
 }
 
 TEST(BagConversionTest, ConvertsAsTheControlReadsSavedEntries) {

@@ -545,8 +545,8 @@ static void CheckPersistence(IDispatch* d) {
           "the lower-case caption entry is read");
     VariantClear(&caption);
   }
-  Check(GetLong(d, 0x68030005) == -1, "an unconvertible ErrorShowEnabled keeps the new-instance True");
-  Check(GetLong(d, 0x68030036) == -1, "a missing ApproximateBit keeps the new-instance -1");
+  Check(GetLong(d, 0x68030005) == 0, "an unconvertible ErrorShowEnabled leaves False as it was");
+  Check(GetLong(d, 0x68030036) == 5, "a missing ApproximateBit leaves 5 as it was");
   BagClear(&bag);
 
   /* mixed-case and number forms */
@@ -577,8 +577,9 @@ static void CheckPersistence(IDispatch* d) {
   {
     VARIANT caption;
     Call(d, 0x68030000, DISPATCH_PROPERTYGET, NULL, 0, &caption, NULL);
-    Check(GetLong(d, 0x68030036) == -1 && GetLong(d, 0x68030005) == -1,
-          "a bag that cannot list its names: mixed-case entries are not found (new-instance values)");
+    Check(GetLong(d, 0x68030036) == 2 && GetLong(d, 0x68030005) == 0 && V_VT(&caption) == VT_BSTR &&
+              wcscmp(V_BSTR(&caption), L"\x63D0\x793A") == 0,
+          "a bag that cannot list its names: mixed-case entries are not found (the settings stay as they were)");
     VariantClear(&caption);
   }
   bag.Listed = 1;
@@ -624,6 +625,91 @@ extent:
     }
     if (type != NULL) ITypeInfo_Release(type);
     if (info != NULL) IProvideClassInfo_Release(info);
+  }
+}
+
+static int CaptionIs(IDispatch* d, const wchar_t* expected) {
+  VARIANT caption;
+  int same;
+  if (FAILED(Call(d, 0x68030000, DISPATCH_PROPERTYGET, NULL, 0, &caption, NULL))) return 0;
+  same = V_VT(&caption) == VT_BSTR && SameText(V_BSTR(&caption), expected);
+  VariantClear(&caption);
+  return same;
+}
+
+/* A saved control as a container loads it: created, then loaded. Missing or unconvertible
+ * entries leave False, an empty caption and 0; after InitNew they leave the new-instance
+ * settings. */
+static void CheckFreshLoads(void) {
+  typedef struct LoadCase {
+    const char* What;
+    int InitNewFirst;
+    const wchar_t* ShowEnabledName; /* NULL: no entry */
+    VARIANT_BOOL ShowEnabled;
+    const wchar_t* Caption; /* NULL: no entry; read as lower-case "errorwindowcaption" */
+    const wchar_t* PlacesText; /* NULL: no entry; read as lower-case "approximatebit" */
+    LONG ExpectedShowEnabled;
+    const wchar_t* ExpectedCaption;
+    LONG ExpectedPlaces;
+  } LoadCase;
+  static const LoadCase cases[] = {
+      {"created then loaded, no entries: False, empty caption, 0", 0, NULL, 0, NULL, NULL, 0, L"", 0},
+      {"created then loaded, only a lower-case caption: ErrorShowEnabled False, ApproximateBit 0", 0, NULL, 0,
+       L"\x63D0\x793A", NULL, 0, L"\x63D0\x793A", 0},
+      {"created then loaded, lower-case names: all three read", 0, L"errorshowenabled", VARIANT_TRUE, L"c", L"4", -1,
+       L"c", 4},
+      {"created then loaded, an unconvertible ApproximateBit: 0", 0, L"ErrorShowEnabled", VARIANT_TRUE, NULL,
+       L"no number", -1, L"", 0},
+      {"InitNew then loaded, no entries: the new-instance settings stay", 1, NULL, 0, NULL, NULL, -1,
+       L"[\x4E91\x821F\x8868\x8FBE\x5F0F\x6C42\x503C\x63A7\x4EF6]\x53D1\x73B0\x9519\x8BEF\xFF1A(", -1},
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const LoadCase* c = &cases[i];
+    IDispatch* d = NULL;
+    IPersistPropertyBag* persist = NULL;
+    Bag bag;
+    VARIANT value;
+    HRESULT status = CoCreateInstance(&CLSID_Numbrel, NULL, CLSCTX_INPROC_SERVER, &IID_IDispatch, (void**)&d);
+    if (FAILED(status) || d == NULL ||
+        FAILED(IDispatch_QueryInterface(d, &IID_IPersistPropertyBag, (void**)&persist))) {
+      Check(0, c->What);
+      if (d != NULL) IDispatch_Release(d);
+      continue;
+    }
+    if (c->InitNewFirst) {
+      IPersistStreamInit* init = NULL;
+      if (SUCCEEDED(IDispatch_QueryInterface(d, &IID_IPersistStreamInit, (void**)&init))) {
+        IPersistStreamInit_InitNew(init);
+        IPersistStreamInit_Release(init);
+      }
+    }
+    BagInit(&bag);
+    VariantInit(&value);
+    if (c->ShowEnabledName != NULL) {
+      V_VT(&value) = VT_BOOL;
+      V_BOOL(&value) = c->ShowEnabled;
+      BagPut(&bag, c->ShowEnabledName, &value);
+    }
+    if (c->Caption != NULL) {
+      V_VT(&value) = VT_BSTR;
+      V_BSTR(&value) = SysAllocString(c->Caption);
+      BagPut(&bag, L"errorwindowcaption", &value);
+      VariantClear(&value);
+    }
+    if (c->PlacesText != NULL) {
+      V_VT(&value) = VT_BSTR;
+      V_BSTR(&value) = SysAllocString(c->PlacesText);
+      BagPut(&bag, L"approximatebit", &value);
+      VariantClear(&value);
+    }
+    status = IPersistPropertyBag_Load(persist, &bag.iface, NULL);
+    Check(status == S_OK && GetLong(d, 0x68030005) == c->ExpectedShowEnabled && CaptionIs(d, c->ExpectedCaption) &&
+              GetLong(d, 0x68030036) == c->ExpectedPlaces,
+          c->What);
+    BagClear(&bag);
+    IPersistPropertyBag_Release(persist);
+    IDispatch_Release(d);
   }
 }
 
@@ -767,6 +853,8 @@ static int RunChecks(const char* apartment) {
   CheckVtable(d);
   CheckNotifications(d);
   CheckPersistence(d);
+  /* wine cannot marshal IPropertyBag::Read (see CheckPersistence). */
+  if (!multithreaded) CheckFreshLoads();
   /* Drawing takes a device context, which does not cross apartments (IViewObject::Draw is local). */
   if (!multithreaded) CheckFace(d);
   if (!multithreaded) CheckStream(d);

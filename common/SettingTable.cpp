@@ -1,4 +1,4 @@
-#include "engine/SettingTable.h"
+#include "common/SettingTable.h"
 
 #include <charconv>
 
@@ -50,35 +50,27 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
   return value;
 }
 
-bool ApplySettingText(EngineState& engine, Setting setting, std::string_view text) {
-  switch (setting) {
-    case Setting::ApproximateBit: {
-      const auto places = ParseInt32(text);
-      if (places) engine.SetApproximateBit(*places);
-      return places.has_value();
-    }
-    case Setting::ErrorShowEnabled: {
-      const auto enabled = ParseSwitch(text);
-      if (enabled) engine.SetErrorShowEnabled(*enabled);
-      return enabled.has_value();
-    }
-    case Setting::ErrorWindowCaption: {
+std::optional<SettingValue> ReadSettingText(Setting setting, std::string_view text) {
+  switch (InfoOf(setting).Type) {
+    case SettingType::Int32:
+      if (const auto places = ParseInt32(text)) return SettingValue(*places);
+      return std::nullopt;
+    case SettingType::Boolean:
+      if (const auto enabled = ParseSwitch(text)) return SettingValue(*enabled);
+      return std::nullopt;
+    case SettingType::Text: {
       std::u16string caption;
-      if (!TryFromUtf8(text, caption)) return false;
-      engine.SetErrorWindowCaption(CaptionForPut(caption));
-      return true;
+      if (!TryFromUtf8(text, caption)) return std::nullopt;
+      return SettingValue(std::move(caption));
     }
   }
-  return false;
+  return std::nullopt;
 }
 
-std::string ShowSetting(const EngineState& engine, Setting setting) {
-  switch (setting) {
-    case Setting::ApproximateBit: return std::to_string(engine.ApproximateBit());
-    case Setting::ErrorShowEnabled: return engine.ErrorShowEnabled() ? "on" : "off";
-    case Setting::ErrorWindowCaption: return ToUtf8(engine.ErrorWindowCaption());
-  }
-  return "";
+std::string ShowSettingValue(const SettingValue& value) {
+  if (const auto* number = std::get_if<std::int32_t>(&value)) return std::to_string(*number);
+  if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "on" : "off";
+  return ToUtf8(std::get<std::u16string>(value));
 }
 
 }  // namespace numbrel
