@@ -15,6 +15,9 @@ inline constexpr std::size_t HistoryLimit = 1000;
 /// very long lines. A larger file is not read, and not replaced.
 inline constexpr std::size_t MaxHistoryBytes = std::size_t{16} << 20;
 
+/// How long a save waits at most for another session to let go of the history's lock.
+inline constexpr std::chrono::milliseconds HistoryLockWait{10000};
+
 /// Returns the history file's path: $XDG_STATE_HOME/numbrel/history, where XDG_STATE_HOME
 /// defaults to ~/.local/state (relative values are ignored, as the base directory rules say);
 /// the empty text when neither that nor HOME is set. On Windows it is
@@ -42,6 +45,6 @@ HistoryLoad LoadHistory(const std::string& path);
 /// A file that cannot be read is left as it is. Makes the folders as needed. Returns the empty
 /// text when the entries were saved (or there were none), otherwise why not, naming the file.
 std::string AppendHistory(const std::string& path, const std::vector<std::string>& entries,
-                          std::chrono::milliseconds lockWait = std::chrono::milliseconds(10000));
+                          std::chrono::milliseconds lockWait = HistoryLockWait);
 
 }  // namespace numbrel::cli

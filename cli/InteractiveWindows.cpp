@@ -1,13 +1,15 @@
 // The interactive session on Windows: a plain line reader, since the line-editing library is
 // not there. The console reads whole lines itself (with its own editing keys and, for this
 // process, its own history); they arrive as UTF-16 through ReadConsoleW, so Chinese typed in any
-// code page reaches the engine unchanged. The lines typed are still added to the history file.
+// code page reaches the engine unchanged. The lines typed are still added to the history file,
+// also when the console is closed, the user logs off or the system shuts down.
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "cli/ConsoleClose.h"
 #include "cli/History.h"
 #include "cli/Interactive.h"
 #include "cli/Interrupt.h"
@@ -28,7 +30,14 @@ TypedLine ReadConsoleLine(HANDLE console, std::string& line) {
   for (;;) {
     wchar_t buffer[512];
     DWORD count = 0;
-    const BOOL read = ReadConsoleW(console, buffer, 512, &count, nullptr);
+    BOOL read = FALSE;
+    {
+      const CancellableRead cancellable;
+      if (ConsoleClosing()) return TypedLine::End;
+      read = ReadConsoleW(console, buffer, 512, &count, nullptr);
+    }
+    // A line cut short by the console's close is not evaluated.
+    if (ConsoleClosing()) return TypedLine::End;
     if (InterruptArrived != 0) return TypedLine::Cancelled;
     if (read == 0) return units.empty() ? TypedLine::End : TypedLine::Line;
     if (count == 0) {
@@ -50,7 +59,13 @@ TypedLine ReadByteLine(std::string& line) {
   line.clear();
   for (;;) {
     char byte = 0;
-    const auto count = ReadBytes(0, &byte, 1);
+    ssize_t count = 0;
+    {
+      const CancellableRead cancellable;
+      if (ConsoleClosing()) return TypedLine::End;
+      count = ReadBytes(0, &byte, 1);
+    }
+    if (ConsoleClosing()) return TypedLine::End;
     if (InterruptArrived != 0) return TypedLine::Cancelled;
     if (count <= 0) return line.empty() ? TypedLine::End : TypedLine::Line;
     if (byte == '\n') break;
@@ -64,6 +79,7 @@ TypedLine ReadByteLine(std::string& line) {
 
 ExitStatus RunInteractive(EngineState& engine, const Streams& streams) {
   CatchInterrupt();
+  CatchConsoleClose();
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   const bool console = GetConsoleMode(input, &mode) != 0;
@@ -71,7 +87,7 @@ ExitStatus RunInteractive(EngineState& engine, const Streams& streams) {
   std::vector<std::string> typed;  // this session's entries, added to the file at its end
   Session session(engine, streams.Results);
   bool goOn = true;
-  while (goOn) {
+  while (goOn && !ConsoleClosing()) {
     InterruptArrived = 0;  // a Ctrl-C during the last evaluation cancels no line yet to be typed
     streams.Results.Write(SessionPrompt);
     if (!streams.Results.Flush()) break;
@@ -91,11 +107,17 @@ ExitStatus RunInteractive(EngineState& engine, const Streams& streams) {
     goOn = session.HandleLine(line);
     if (!streams.Results.Flush()) break;
   }
-  if (goOn) streams.Results.WriteLine("");  // end of input: leave the prompt's line
-  if (const std::string problem = AppendHistory(historyPath, typed); !problem.empty()) {
-    ReportError(streams.Diagnostics, "the history was not saved: " + problem);
-  }
-  return FinishRun(ExitStatus::Success, streams);
+  // Every way the session ends comes here, and saves here. The system ends the process soon
+  // after the console's close, so another session's lock is then waited for a shorter time.
+  const bool closing = ConsoleClosing();
+  if (goOn && !closing) streams.Results.WriteLine("");  // end of input: leave the prompt's line
+  const std::string problem =
+      AppendHistory(historyPath, typed, closing ? ClosingLockWait : HistoryLockWait);
+  if (!problem.empty()) ReportError(streams.Diagnostics, "the history was not saved: " + problem);
+  if (closing) ConsoleSessionSaved();
+  const ExitStatus status = FinishRun(ExitStatus::Success, streams);
+  if (closing) EndAsClosed();
+  return status;
 }
 
 }  // namespace numbrel::cli

@@ -45,4 +45,15 @@ void PrepareStandardStreams();
 /// line, whatever the code page), as the bytes given elsewhere.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+#if defined(_WIN32)
+/// Splits a Windows command line into its arguments after the program name, by the system's
+/// rules (those of CommandLineToArgvW): white space separates, quotes group, 2n backslashes and
+/// a quote are n backslashes and a quote that groups, 2n+1 backslashes and a quote are n
+/// backslashes and a literal quote, and in a group a quote that follows the closing quote is a
+/// literal quote that ends the group. Done here because that function's library (shell32)
+/// brings user32 in, and a process with user32 loaded is no longer told when the user logs
+/// off or the system shuts down.
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
+#endif
+
 }  // namespace numbrel::cli

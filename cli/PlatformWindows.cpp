@@ -7,7 +7,6 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cerrno>
 #include <climits>
@@ -118,17 +117,65 @@ void PrepareStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
-std::vector<std::string> CommandLineArguments(int, char**) {
-  std::vector<std::string> arguments;
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) {
-    const std::wstring_view argument(wide[i]);
-    const std::u16string units(argument.begin(), argument.end());
-    arguments.push_back(ToUtf8(units));
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
+  const auto blank = [](char16_t unit) { return unit == u' ' || unit == u'\t'; };
+  std::size_t at = 0;
+  // The program name: up to the next quote when it begins with one (no escapes), otherwise up
+  // to the first white space.
+  if (at < line.size() && line[at] == u'"') {
+    const std::size_t closing = line.find(u'"', at + 1);
+    at = closing == std::u16string_view::npos ? line.size() : closing + 1;
+  } else {
+    while (at < line.size() && !blank(line[at])) ++at;
   }
-  LocalFree(wide);
+  std::vector<std::u16string> arguments;
+  for (;;) {
+    while (at < line.size() && blank(line[at])) ++at;
+    if (at >= line.size()) break;
+    std::u16string argument;
+    // The quotes seen in the current group: 0 outside, 1 inside, 2 just after its closing one.
+    int quotes = 0;
+    while (at < line.size() && (quotes == 1 || !blank(line[at]))) {
+      if (line[at] == u'\\') {
+        std::size_t backslashes = 0;
+        while (at < line.size() && line[at] == u'\\') ++backslashes, ++at;
+        if (at < line.size() && line[at] == u'"') {
+          argument.append(backslashes / 2, u'\\');
+          if (backslashes % 2 == 1) {
+            argument += u'"';
+            ++at;
+          }
+        } else {
+          argument.append(backslashes, u'\\');
+        }
+        continue;
+      }
+      if (line[at] == u'"') {
+        // A run of quotes: each one moves the count on, and a third is a literal quote.
+        while (at < line.size() && line[at] == u'"') {
+          if (++quotes == 3) {
+            argument += u'"';
+            quotes = 0;
+          }
+          ++at;
+        }
+        if (quotes == 2) quotes = 0;
+        continue;
+      }
+      argument += line[at++];
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+  const wchar_t* line = GetCommandLineW();
+  const std::wstring_view wide(line == nullptr ? L"" : line);
+  std::vector<std::string> arguments;
+  for (const std::u16string& argument : SplitCommandLine(std::u16string(wide.begin(), wide.end()))) {
+    arguments.push_back(ToUtf8(argument));
+  }
   return arguments;
 }
 
