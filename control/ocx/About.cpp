@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "control/core/AboutAddress.h"
+
 extern char** environ;
 
 namespace numbrel::control {
@@ -66,15 +68,6 @@ std::string FindProgram(const std::string& name) {
   ::_exit(opener < 0 ? 1 : 0);
 }
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -112,16 +105,7 @@ std::string FileUrl(const std::string& path) {
 
 }  // namespace
 
-bool IsOpenableAddress(std::string_view address) {
-  for (const char c : address) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  }
-  for (const std::string_view scheme : {"http://", "https://"}) {
-    if (StartsWithIgnoringCase(address, scheme)) return address.size() > scheme.size() && address[scheme.size()] != '/';
-  }
-  // file:/path and file:///path (an empty host) are both absolute.
-  return StartsWithIgnoringCase(address, "file:/");
-}
+bool IsOpenableAddress(std::string_view address) { return IsOpenableUrl(address); }
 
 std::string DefaultProductPage() {
   const std::string folder = OwnFolder();

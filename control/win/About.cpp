@@ -6,19 +6,11 @@
 
 #include <vector>
 
+#include "control/core/AboutAddress.h"
 #include "control/win/Module.h"
 
 namespace numbrel::control::win {
 namespace {
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -47,13 +39,8 @@ std::string InCodePage(const std::wstring& path) {
 }  // namespace
 
 bool IsOpenableAddress(std::string_view address) {
-  for (const char c : address) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  }
-  for (const std::string_view scheme : {"http://", "https://"}) {
-    if (StartsWithIgnoringCase(address, scheme)) return address.size() > scheme.size() && address[scheme.size()] != '/';
-  }
-  if (StartsWithIgnoringCase(address, "file:/")) return true;
+  if (HasControlCharacter(address)) return false;
+  if (IsOpenableUrl(address)) return true;
   const bool drivePath = address.size() > 3 && IsLetter(address[0]) && address[1] == ':' && address[2] == '\\';
   const bool serverPath = address.size() > 2 && address[0] == '\\' && address[1] == '\\' && address[2] != '\\';
   return drivePath || serverPath;
