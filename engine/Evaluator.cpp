@@ -160,9 +160,10 @@ void Evaluator::EvalSignedCall(double& slot) {
 
 // logical, and below it every binary level, as the table above rules: an operand, then the
 // operators of levels lowest and above after it.
-inline void Evaluator::EvalBinary(double& slot, int lowest) {
+[[gnu::always_inline]] inline void Evaluator::EvalBinary(double& slot, int lowest) {
   EvalUnary(slot);
-  EvalOperators(slot, lowest);
+  // Most operands end their expression: no call then.
+  if (LevelOf(tokens_.CurrentDelimiter()) >= lowest) EvalOperators(slot, lowest);
 }
 
 // The operators of levels lowest and above that follow the operand in slot, with their right

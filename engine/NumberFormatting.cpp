@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "common/BitCast.h"
@@ -360,14 +361,9 @@ struct ShortDecimal {
   return true;
 }
 
-// Writes the digits of n, two at a time, and returns the end.
-char16_t* WriteWhole(char16_t* out, std::uint64_t n) {
-  if (n < 10) {
-    *out++ = static_cast<char16_t>(u'0' + n);
-    return out;
-  }
-  char16_t digits[20];
-  char16_t* const end = digits + 20;
+// Writes the digits of n, two at a time, so that they end at end, with a "-" before them when
+// negative, and returns where they begin.
+char16_t* WriteWholeBefore(char16_t* end, std::uint64_t n, bool negative) {
   char16_t* p = end;
   for (; n >= 100; n /= 100) {
     p -= 2;
@@ -379,7 +375,19 @@ char16_t* WriteWhole(char16_t* out, std::uint64_t n) {
   } else {
     *--p = static_cast<char16_t>(u'0' + n);
   }
-  while (p != end) *out++ = *p++;
+  if (negative) *--p = u'-';
+  return p;
+}
+
+// Writes the digits of n, two at a time, and returns the end.
+char16_t* WriteWhole(char16_t* out, std::uint64_t n) {
+  if (n < 10) {
+    *out++ = static_cast<char16_t>(u'0' + n);
+    return out;
+  }
+  char16_t digits[20];
+  char16_t* const end = digits + std::size(digits);
+  for (const char16_t* p = WriteWholeBefore(end, n, false); p != end;) *out++ = *p++;
   return out;
 }
 
@@ -477,6 +485,14 @@ int FloorLog10OfPowerOfTwo(int b) { return (b * 78913) >> 18; }
 
 void WriteEightDigits(char16_t* out, std::uint32_t n) { numbrel::WriteEightDigits(out, n); }
 
+void AssignWhole(std::u16string& out, std::uint64_t n, bool negative) {
+  char16_t text[16];
+  char16_t* const end = text + std::size(text);
+  const char16_t* const first = WriteWholeBefore(end, n, negative);
+  out.clear();
+  out.append(first, static_cast<std::size_t>(end - first));
+}
+
 bool ExactFifteenDigits(double magnitude, bool portableArithmetic, std::uint64_t& digits, int& exponent) {
   DecimalDigits d;
   const bool exact = portableArithmetic ? TryDecomposeExactly<PortableUInt128>(magnitude, d)
@@ -504,6 +520,12 @@ std::u16string NumberToSignedText(double x) {
 void AppendSignedText(std::u16string& out, double x) { AppendNumber(out, x, true); }
 
 void AppendText(std::u16string& out, double x) { AppendNumber(out, x, false); }
+
+void AssignText(std::u16string& out, double x) {
+  if (AssignWholeText(out, x)) return;
+  out.clear();
+  AppendNumber(out, x, false);
+}
 
 Converted<double> RoundToTextDigits(double x) {
   if (!std::isfinite(x)) return {x, ConversionStatus::Failure};

@@ -2,6 +2,7 @@
 // The text forms of Numbers: the result text, the signed text of listings and argument lists,
 // and the value a 15-digit text reads back as.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,26 @@ std::u16string NumberToSignedText(double x);
 void AppendSignedText(std::u16string& out, double x);
 /// Appends NumberToText(x) to out.
 void AppendText(std::u16string& out, double x);
+/// Replaces out by NumberToText(x), its room kept.
+void AssignText(std::u16string& out, double x);
+
+namespace detail {
+/// Replaces out by the digits of n, a "-" before them when negative.
+void AssignWhole(std::u16string& out, std::uint64_t n, bool negative);
+}  // namespace detail
+
+/// When x is an integer other than 0 of at most 15 digits, the most frequent result, replaces
+/// out by NumberToText(x) at once and returns true; otherwise returns false. Below 10^15 the
+/// truncated magnitude and its double are exact, whatever the rounding mode: they are equal
+/// exactly when the magnitude is an integer.
+inline bool AssignWholeText(std::u16string& out, double x) {
+  const double magnitude = std::fabs(x);
+  if (!(magnitude < 1e15)) return false;
+  const auto whole = static_cast<std::int64_t>(magnitude);
+  if (whole == 0 || static_cast<double>(whole) != magnitude) return false;
+  detail::AssignWhole(out, static_cast<std::uint64_t>(whole), x < 0);
+  return true;
+}
 
 /// Returns x rounded to 15 significant digits exactly as its text would read back: the value of
 /// TextToNumber(NumberToSignedText(x)). Overflow when that text lies beyond the double range
