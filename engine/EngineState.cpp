@@ -168,15 +168,9 @@ std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
   AssignText(result, value);
 }
 
-// Evaluates the tokens that the tokenizer has started to read.
+// Evaluates the tokens that the tokenizer has started to read, of which there is one at least.
 [[gnu::always_inline]] inline void EngineState::Evaluate(std::u16string& result) {
   Impl& impl = *impl_;
-  if (impl.Tokens.CurrentTokenType() == TokenType::None) {
-    RaiseEvalError(EvalErrorCode::Empty);
-    numericalResult_ = 0;
-    result.assign(ErrorResult);
-    return;
-  }
   impl.Context.Functions = impl.Functions;
   impl.Context.ApproximateBit = approximateBit_;
   Evaluator evaluator(impl.Context, impl.Tokens);
@@ -233,6 +227,13 @@ std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
   }
   impl.Canonical.Start(impl.Rewritten);
   impl.Tokens.Start(impl.Canonical);
+  // Nothing to read (the fast front end takes no such line).
+  if (impl.Tokens.CurrentTokenType() == TokenType::None) {
+    RaiseEvalError(EvalErrorCode::Empty);
+    numericalResult_ = 0;
+    result.assign(ErrorResult);
+    return false;
+  }
   return true;
 }
 

@@ -396,11 +396,17 @@ class PlainReader {
     const DecimalRun run = ScanDecimalRunToNul(begin);
     p_ += run.Length;
     if (lastDelimiter_ == u')') return PlainDecline::GluedToGroup;
-    if (run.Digits == 0 || *p_ == u'.') return PlainDecline::NumberForm;
-    if (StartsExponent(p_[-1], FoldCase(*p_))) return ReadScientific(begin, run);
+    if (run.Digits == 0) return PlainDecline::NumberForm;
+    const char16_t c = *p_;
     const char16_t* next = p_;
-    if (!EndsItem(next)) return PlainDecline::NoDelimiterAfter;
-    if (*next == u'(') return PlainDecline::GluedToGroup;
+    // Most numbers end at a delimiter other than "(", or at the end of the line: then none of
+    // the tests below declines.
+    if (!((KindOf(c) == Kind::Delimiter && c != u'(') || p_ == end_)) {
+      if (c == u'.') return PlainDecline::NumberForm;
+      if (StartsExponent(p_[-1], FoldCase(c))) return ReadScientific(begin, run);
+      if (!EndsItem(next)) return PlainDecline::NoDelimiterAfter;
+      if (*next == u'(') return PlainDecline::GluedToGroup;
+    }
     output_.PutNumber({begin, run.Length}, run);
     lastNonSpace_ = p_[-1];
     p_ = next;
@@ -573,9 +579,7 @@ PlainDecline PlainLineReader::Read(const std::u16string& line) {
   return PlainDecline::None;
 }
 
-const Token* PlainLineReader::NextTokens() {
-  // A line cut whole is one run.
-  if (whole_ != nullptr) return whole_;
+const Token* PlainLineReader::NextWindow() {
   Windows& windows = *windows_;
   Token* const first = run_.Open(WindowTokens + WindowSlack + 2);
   Token* next = first;

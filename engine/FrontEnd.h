@@ -67,10 +67,12 @@ class PlainLineReader final : public TokenSource {
   /// The length of the head of the line taken last: where its comment begins, or its length.
   std::size_t HeadLength() const { return head_; }
 
-  const Token* NextTokens() override;
+  /// A line cut whole is one run.
+  const Token* NextTokens() override { return whole_ != nullptr ? whole_ : NextWindow(); }
 
  private:
   PlainDecline Read(const std::u16string& line);
+  const Token* NextWindow();
 
   struct Windows;
   TokenRun run_;

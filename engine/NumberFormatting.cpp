@@ -238,14 +238,7 @@ bool UsesPlainForm(const DecimalDigits& d) {
   return (-d.Exponent - 1) + d.Count <= 15;
 }
 
-constexpr std::array<char16_t, 200> DigitPairs = [] {
-  std::array<char16_t, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char16_t>(u'0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char16_t>(u'0' + i % 10);
-  }
-  return pairs;
-}();
+using detail::DigitPairs;
 
 // Writes the two digits of the integer part of the 32.32 fixed-point y at out and returns the
 // fraction times 100, which brings the next two digits into the integer part.
@@ -361,24 +354,6 @@ struct ShortDecimal {
   return true;
 }
 
-// Writes the digits of n, two at a time, so that they end at end, with a "-" before them when
-// negative, and returns where they begin.
-char16_t* WriteWholeBefore(char16_t* end, std::uint64_t n, bool negative) {
-  char16_t* p = end;
-  for (; n >= 100; n /= 100) {
-    p -= 2;
-    std::memcpy(p, &DigitPairs[2 * static_cast<std::size_t>(n % 100)], 2 * sizeof(char16_t));
-  }
-  if (n >= 10) {
-    p -= 2;
-    std::memcpy(p, &DigitPairs[2 * static_cast<std::size_t>(n)], 2 * sizeof(char16_t));
-  } else {
-    *--p = static_cast<char16_t>(u'0' + n);
-  }
-  if (negative) *--p = u'-';
-  return p;
-}
-
 // Writes the digits of n, two at a time, and returns the end.
 char16_t* WriteWhole(char16_t* out, std::uint64_t n) {
   if (n < 10) {
@@ -387,7 +362,7 @@ char16_t* WriteWhole(char16_t* out, std::uint64_t n) {
   }
   char16_t digits[20];
   char16_t* const end = digits + std::size(digits);
-  for (const char16_t* p = WriteWholeBefore(end, n, false); p != end;) *out++ = *p++;
+  for (const char16_t* p = detail::WriteWholeBefore(end, n, false); p != end;) *out++ = *p++;
   return out;
 }
 
@@ -485,13 +460,6 @@ int FloorLog10OfPowerOfTwo(int b) { return (b * 78913) >> 18; }
 
 void WriteEightDigits(char16_t* out, std::uint32_t n) { numbrel::WriteEightDigits(out, n); }
 
-void AssignWhole(std::u16string& out, std::uint64_t n, bool negative) {
-  char16_t text[16];
-  char16_t* const end = text + std::size(text);
-  const char16_t* const first = WriteWholeBefore(end, n, negative);
-  out.clear();
-  out.append(first, static_cast<std::size_t>(end - first));
-}
 
 bool ExactFifteenDigits(double magnitude, bool portableArithmetic, std::uint64_t& digits, int& exponent) {
   DecimalDigits d;

@@ -58,8 +58,8 @@ std::size_t VariableTable::Find(std::u16string_view name) const {
 }
 
 std::size_t VariableTable::FindOrAdd(std::u16string_view name, std::uint64_t key, bool exact) {
+  // A name of one ASCII character present is found before this (in the header).
   const bool oneCharacter = name.size() == 1 && name[0] < oneCharacter_.size();
-  if (oneCharacter && oneCharacter_[name[0]] != 0) return oneCharacter_[name[0]] - 1;
   if ((records_.size() + 1) * 2 > slots_.size()) Grow();
   const std::uint32_t hash = HashOf(name, key);
   const std::size_t slot = Probe(name, hash, key, exact);

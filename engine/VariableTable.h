@@ -23,6 +23,10 @@ class VariableTable {
   std::size_t FindOrAdd(std::u16string_view name) { return FindOrAdd(name, KeyOf(name)); }
   /// The same for a name whose key (KeyOf) is known already, as the readers of a line know it.
   std::size_t FindOrAdd(std::u16string_view name, std::uint64_t key) {
+    // A name of one ASCII character, the most frequent kind, is found at once.
+    if (name.size() == 1 && name[0] < oneCharacter_.size() && oneCharacter_[name[0]] != 0) {
+      return oneCharacter_[name[0]] - 1;
+    }
     return FindOrAdd(name, key, name.size() <= 8 && (key & NotAsciiBits) == 0);
   }
 
