@@ -92,7 +92,7 @@ class LineReader {
     // A short line is found in the first block, without a call.
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
-    // An LF beyond count stands in bytes not read yet: stale, when it is not the slack's zeros.
+    // An LF beyond count is left from an earlier read: no line ends there.
     if (lfs != 0) return std::min<std::size_t>(static_cast<std::size_t>(std::countr_zero(lfs)), count);
     if (count <= Slack) return count;
 #endif
