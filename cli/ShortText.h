@@ -1,8 +1,8 @@
 #pragma once
 // Copying, widening and narrowing of the short texts a sheet line is made of (the line, its
-// result), done in place without a call: a text of up to 16 characters is taken as two pieces
-// of a fixed size that overlap where the text is shorter than both, so that no loop runs over
-// its characters. Longer texts go to the library's block-wise functions.
+// result), done in place without a call: a text is taken in pieces of a fixed size, the last of
+// which reaches back over what the others took, so that no loop runs over its characters one
+// at a time. Longer lines go to the library's block-wise functions.
 
 #include <cstddef>
 #include <cstdint>
@@ -139,16 +139,18 @@ template <std::size_t Size>
   if (count < 8) {
     return detail::NarrowPiece<4>(from, bytes) & detail::NarrowPiece<4>(from + count - 4, bytes + count - 4);
   }
-  if (count <= 16) {
-    return detail::NarrowPiece<8>(from, bytes) & detail::NarrowPiece<8>(from + count - 8, bytes + count - 8);
-  }
-#endif
+  // Pieces of eight, the last reaching back over units already narrowed.
+  bool ascii = true;
+  for (std::size_t i = 0; i + 8 < count; i += 8) ascii &= detail::NarrowPiece<8>(from + i, bytes + i);
+  return ascii & detail::NarrowPiece<8>(from + count - 8, bytes + count - 8);
+#else
   bool ascii = true;
   for (std::size_t k = 0; k < count; ++k) {
     ascii = from[k] < 0x80 && ascii;
     bytes[k] = static_cast<char>(from[k]);
   }
   return ascii;
+#endif
 }
 
 }  // namespace numbrel::cli
