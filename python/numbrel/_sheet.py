@@ -6,7 +6,8 @@ from __future__ import annotations
 import enum
 from typing import Tuple
 
-#: The marker before each result written into a sheet.
+#: The marker before each result written into a sheet. The tool's own is in common/SheetRules.h;
+#: tests/test_main.py runs both on a sheet holding an earlier result and compares what they write.
 RESULT_MARKER = "'结果为:"
 #: What stands between a line and its result: twelve spaces, then the marker.
 RESULT_SEPARATOR = " " * 12 + RESULT_MARKER
