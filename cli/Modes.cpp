@@ -79,21 +79,21 @@ std::string_view CheckMessage(LineCheck check) {
   return check == LineCheck::Binary ? "binary input (NUL byte)" : "malformed UTF-8";
 }
 
-// Writes the output line of an input line, if it has one, ended as the input line was.
-// Writes a line's output. The line as the engine left it is asciiBytes, where the input was
-// ASCII: the engine changes such a line only by cutting its comment, and the bytes are its
-// characters one for one; otherwise it is converted.
-void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view line, std::string_view asciiBytes,
-                    std::u16string_view result, bool crLf) {
+// Writes the output line of an input line, if it has one, ended as the input line was. The
+// line as the engine left it is asciiBytes, where the input was ASCII: the engine changes such
+// a line only by cutting its comment, and the bytes are its characters one for one; otherwise
+// it is converted.
+void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view line,
+                    std::string_view asciiBytes, std::u16string_view result, bool crLf) {
+  if (sheetLine.Kind == SheetLineKind::Evaluate && asciiBytes.data() != nullptr) [[likely]] {
+    results.WriteLine(asciiBytes.substr(sheetLine.Start, line.size()), ResultSeparatorUtf8, result, crLf);
+    return;
+  }
   if (sheetLine.Kind == SheetLineKind::Vanished) return;
   if (sheetLine.Kind == SheetLineKind::Evaluate) {
-    if (asciiBytes.data() != nullptr) {
-      results.Put(asciiBytes.substr(sheetLine.Start, line.size()));
-    } else {
-      results.Put(line);
-    }
+    results.Put(line);
     results.Put(ResultSeparatorUtf8);
-    results.PutShort(result);
+    results.Put(result);
   }
   if (crLf) {
     results.EndLineWithCrLf();

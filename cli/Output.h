@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/ShortText.h"
 #include "common/Unicode.h"
 
 namespace numbrel::cli {
@@ -60,20 +61,34 @@ class Output {
       PutInPieces(text);
     }
   }
-  /// Adds text as Put does, for a short text that most often holds ASCII characters only (a
-  /// result): those are narrowed here, without a call.
-  void PutShort(std::u16string_view text) {
-    if (text.size() <= 32 && text.size() <= Capacity - size_ && !Failed()) {
-      char* const out = buffer_.get() + size_;
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] >= 0x80) return Put(text);
-        out[i] = static_cast<char>(text[i]);
-      }
-      size_ += text.size();
-      return;
+  /// Writes a line of three parts: front and middle as they are, back converted to UTF-8 (a
+  /// lone surrogate as U+FFFD), then CR LF when crLf is set, LF otherwise; returns as EndLine
+  /// does. Made for a sheet's output line: a short back that holds ASCII characters only (a
+  /// result) is narrowed here, the whole line put in place with one test of the room.
+  [[gnu::always_inline]] bool WriteLine(std::string_view front, std::string_view middle,
+                                        std::u16string_view back, bool crLf) {
+    if (back.size() <= ShortUnits &&
+        front.size() + middle.size() + MaxUtf8Size(ShortUnits) + 2 <= Capacity - size_) {
+      // (After a failure the line goes into the buffer, which is never written again.)
+      char* const begin = buffer_.get();
+      char* out = begin + size_;
+      CopyBytes(out, front.data(), front.size());
+      out += front.size();
+      std::memcpy(out, middle.data(), middle.size());
+      out += middle.size();
+      out = NarrowAscii(back, out) ? out + back.size() : EncodeUtf8(back, out);
+      // CR LF, or an LF written over the CR.
+      out[0] = '\r';
+      out[crLf ? 1 : 0] = '\n';
+      size_ = static_cast<std::size_t>(out - begin) + (crLf ? 2 : 1);
+      return Settle();
     }
-    Put(text);
+    Put(front);
+    Put(middle);
+    Put(back);
+    return crLf ? EndLineWithCrLf() : EndLine();
   }
+
   /// Ends the line being built with an LF and writes it; returns false when this or an earlier
   /// write failed.
   bool EndLine() {
@@ -104,6 +119,8 @@ class Output {
   // UTF-16 text goes into the buffer in pieces of at most PieceUnits units (one more where a
   // surrogate pair would be split), so that the room set aside for their UTF-8 stays small.
   static constexpr std::size_t PieceUnits = 4096;
+  // The longest back that WriteLine puts in place itself.
+  static constexpr std::size_t ShortUnits = 32;
   // Behind a block's worth of text the buffer keeps room for the largest piece.
   static constexpr std::size_t Capacity = BlockSize + MaxUtf8Size(PieceUnits + 1);
 
