@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <numbrel/numbrel-control.h>
+
 namespace numbrel::fuzz {
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <numbrel/component.h>
+#include <numbrel/numbrel-control.h>
 
 #include "common/Unicode.h"
 #include "engine/EngineState.h"

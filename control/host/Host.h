@@ -41,7 +41,7 @@
 // Every call returns an Outcome: Ok() or a Status with a Message. The control refuses calls
 // from threads other than the one that created it (NB_E_WRONG_THREAD).
 
-#include <numbrel/component.h>
+#include <numbrel/numbrel-control.h>
 
 #include "control/host/HostedControl.h"
 #include "control/host/Interfaces.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include <numbrel/component.h>
+#include <numbrel/numbrel-control.h>
 
 #include "control/host/Interfaces.h"
 #include "control/host/Layout.h"

@@ -8,12 +8,14 @@
 
 namespace numbrel::host {
 
-/// Returns the unknown part of the vtable of interface pointer p.
+/// Returns the unknown part of the vtable of interface pointer p: the vtable itself, its first
+/// member Unknown, or for an interface derived from the dispatch interface (a dual interface
+/// such as _Numbrel) the Unknown of its first member Dispatch.
 template <class T>
 const NbUnknownVtbl& UnknownVtblOf(const T* p) {
   if constexpr (std::is_same_v<T, NbUnknown>) {
     return *p->Vtbl;
-  } else if constexpr (std::is_same_v<T, NbNumbrel>) {
+  } else if constexpr (requires { p->Vtbl->Dispatch; }) {
     return p->Vtbl->Dispatch.Unknown;
   } else {
     return p->Vtbl->Unknown;

@@ -1,6 +1,7 @@
 #pragma once
-// Creating objects through the class registry: programmatic identifier or class GUID, the
-// registered component file, its class object, a new instance.
+// Creating objects through the class registry, for C++ hosts: the registry's creation
+// (control/registry/ObjectCreation.h), which the runtime's C functions use as well, with class
+// names in UTF-16 and owning interface pointers.
 
 #include <string>
 #include <string_view>
@@ -9,26 +10,15 @@
 
 #include "control/host/Interfaces.h"
 #include "control/host/Outcome.h"
+#include "control/registry/ObjectCreation.h"
 
 namespace numbrel::host {
 
-/// What the registry holds for one class.
-struct ClassRegistration {
-  NbGuid Clsid{};
-  std::string File;
-  std::string ThreadingModel;
-};
-
-/// Loads the component file at path (a path, not a name for the library search) and returns its
-/// module handle in module. A file that is not a regular file (a folder, a named pipe, a device)
-/// is refused at once, before the dynamic loader would wait on it, with NB_E_MODULE_LOAD and
-/// the reason; so is a file the loader cannot map. The message names the file as shown (path
-/// when empty). Every loader of component files goes through here. Never throws.
-Outcome LoadComponentFile(const std::string& path, void*& module, std::string_view shown = {});
+using registry::ClassRegistration;
+using registry::LoadComponentFile;
 
 /// Finds classId, a programmatic identifier (letter case ignored) or a braced class GUID, in
-/// the registry at registryPath (empty: the default location). Never throws: a lack of memory
-/// gives NB_E_OUT_OF_MEMORY.
+/// the registry at registryPath (empty: the default location). Never throws.
 Outcome FindClass(std::u16string_view classId, const std::string& registryPath, ClassRegistration& found);
 
 /// Creates an object of classId and stores its interface iid in object. The component file is

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <type_traits>
 
+#include <numbrel/numbrel-control.h>
+
 #include "control/layer/Layer.h"
 #include "control/ocx/ClassFactory.h"
 #include "control/ocx/Exports.h"

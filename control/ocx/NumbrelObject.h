@@ -8,7 +8,7 @@
 #include <string_view>
 #include <thread>
 
-#include <numbrel/component.h>
+#include <numbrel/numbrel-control.h>
 
 #include "control/core/ControlCore.h"
 #include "control/ocx/Module.h"

@@ -8,6 +8,8 @@
 
 #include <dlfcn.h>
 
+#include <numbrel/numbrel-control.h>
+
 #include "control/layer/Layer.h"
 #include "control/ocx/Exports.h"
 #include "control/ocx/Module.h"

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include <numbrel/numbrel-control.h>
+
 #include "control/ocx/Exports.h"
 #include "control/core/Pictures.h"
 

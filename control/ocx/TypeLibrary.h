@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <numbrel/component.h>
+#include <numbrel/numbrel-control.h>
 
 namespace numbrel::control {
 

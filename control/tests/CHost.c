@@ -10,7 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <numbrel/component.h>
+#include <numbrel/numbrel-control.h>
 
 static int Fail(const char* what, NbStatus status) {
   fprintf(stderr, "numbrel-c-host: %s: 0x%08X (%s)\n", what, (unsigned)status, NbStatusText(status));

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <numbrel/numbrel-control.h>
+
 #include "control/layer/Layer.h"
 #include "control/ocx/About.h"
 #include "control/tests/CBinding.h"

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbrel/numbrel-control.h>
+
 #include "control/host/Text.h"
 #include "control/host/Variant.h"
 #include "control/layer/Layer.h"

@@ -204,7 +204,8 @@ TEST_F(ControlRegistrationTest, CreatingNeedsARegisteredLoadableClass) {
 }
 
 // The runtime's C functions for creation: each row names a programmatic identifier, what
-// NbClsidFromProgId answers and what NbCreateInstance answers for the class it gave.
+// NbClsidFromProgId answers and what NbCreateInstance answers for the class it gave. The host
+// library's look-up reads the name by the same rule: the same class, or the same refusal.
 TEST_F(ControlRegistrationTest, CFunctionsCreateThroughTheRegistryOrSayWhyNot) {
   ASSERT_EQ(Regsvr({"/s", ocx_}).ExitCode, 0);
   const auto entry = [](std::string progId, std::string clsid, std::string file) {
@@ -232,9 +233,20 @@ TEST_F(ControlRegistrationTest, CFunctionsCreateThroughTheRegistryOrSayWhyNot) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.ProgId);
-    NbGuid clsid{};
+    NbGuid clsid = NbIidSite;  // a failure leaves it as it was
     ASSERT_EQ(NbClsidFromProgId(row.ProgId, &clsid), row.Found);
-    if (NB_FAILED(row.Found)) continue;
+    host::ClassRegistration found;
+    const host::Outcome located = host::FindClass(FromUtf8(row.ProgId), {}, found);
+    if (NB_FAILED(row.Found)) {
+      EXPECT_TRUE(layer::SameGuid(clsid, NbIidSite));
+      EXPECT_EQ(located.Status, row.Found);
+      continue;
+    }
+    if (located) {
+      EXPECT_TRUE(layer::SameGuid(found.Clsid, clsid));
+    } else {  // the class it names has no file
+      EXPECT_NE(located.Message.find("the class " + layer::GuidText(clsid) + " of"), std::string::npos) << located.Message;
+    }
     void* object = &clsid;
     EXPECT_EQ(NbCreateInstance(&clsid, &NbIidDispatch, &object), row.Created);
     EXPECT_EQ(object == nullptr, NB_FAILED(row.Created));
@@ -256,6 +268,8 @@ TEST_F(ControlRegistrationTest, CFunctionsCreateThroughTheRegistryOrSayWhyNot) {
   NbGuid clsid{};
   EXPECT_EQ(NbClsidFromProgId(NB_NUMBREL_PROG_ID, &clsid), NB_E_REGISTRY_MALFORMED);
   EXPECT_EQ(NbCreateInstance(&NbClsidNumbrel, &NbIidDispatch, &object), NB_E_REGISTRY_MALFORMED);
+  host::ClassRegistration found;
+  EXPECT_EQ(host::FindClass(u"" NB_NUMBREL_PROG_ID, {}, found).Status, NB_E_REGISTRY_MALFORMED);
 }
 
 // Every loader of component files, each given a named pipe for the file: the tool with and

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <numbrel/numbrel-control.h>
+
 #include "control/host/ObjectFactory.h"
 #include "control/layer/Layer.h"
 #include "control/registry/FileAccess.h"

@@ -1,7 +1,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <numbrel/component.h>
+#include <numbrel/numbrel-control.h>
 
 int main(void) {
   NbGuid clsid;

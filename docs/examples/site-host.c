@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <numbrel/component.h>
+#include <numbrel/numbrel-control.h>
 
 /* ---- the site: the container's side, one static object ---------------------------------- */
 

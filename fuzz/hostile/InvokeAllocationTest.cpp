@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <numbrel/component.h>
+#include <numbrel/numbrel-control.h>
 
 #include "fuzz/ComponentLoader.h"
 

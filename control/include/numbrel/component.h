@@ -1,6 +1,11 @@
 /*
  * The Numbrel component layer: the binary contract between a host program and a component file
- * such as "Numbrel.ocx". Plain C, so that a host in any language can bind it.
+ * such as "Numbrel.ocx", whatever the component: statuses, GUIDs, texts, variants, the unknown,
+ * dispatch, type information, class object and container interfaces, the entry points of a
+ * component file and creation through the class registry. Plain C, so that a host in any
+ * language can bind it. What is particular to the Numbrel control (its class, interfaces,
+ * dispatch identifiers, resources and vtable) is in numbrel/numbrel-control.h, which includes
+ * this header.
  *
  * Objects are reached through interface pointers. An interface pointer points at a structure
  * whose only field is a pointer to a constant table of function pointers (its vtable); every
@@ -439,8 +444,7 @@ typedef struct NbSiteVtbl {
    *  layout as changed). */
   NbStatus (*OnPropertyChanged)(NbSite* self, NbDispId member, const NbChar* name);
   /** Shows a modal message with caption and text, an information icon and one OK button,
-   *  and returns when it is closed. The Numbrel control shows the first error of an evaluation
-   *  in it, once per evaluation (ErrorNumber reports the last error, which may differ). */
+   *  and returns when it is closed. */
   NbStatus (*ShowMessage)(NbSite* self, NbString caption, NbString text);
   /** The control sets its extent; the container keeps it. */
   NbStatus (*SetExtent)(NbSite* self, const NbSize* extent);
@@ -552,67 +556,6 @@ NB_API NbStatus NbClsidFromProgId(const char* progId, NbGuid* clsid);
  *  NB_E_MODULE_LOAD when the file cannot be loaded, NB_E_MODULE_ENTRY when it lacks
  *  DllGetClassObject, or what the file's class object answered (NB_E_NO_INTERFACE, ...). */
 NB_API NbStatus NbCreateInstance(const NbGuid* clsid, const NbGuid* iid, void** object);
-
-/* ---------------------------------------------------------------------------------------------
- * The Numbrel control (programmatic identifier "Numbrelkit.Numbrel", library "Numbrelkit" 1.1)
- * ------------------------------------------------------------------------------------------- */
-
-#define NB_NUMBREL_PROG_ID "Numbrelkit.Numbrel"
-
-NB_API extern const NbGuid NbLibIdNumbrelkit;
-NB_API extern const NbGuid NbClsidNumbrel;
-/** The dual interface _Numbrel. */
-NB_API extern const NbGuid NbIidNumbrel;
-/** The event interface __Numbrel (dispatch only, no members). */
-NB_API extern const NbGuid NbIidNumbrelEvents;
-
-#define NB_DISPID_CLEAR_VAR_LIST ((NbDispId)0x60030031)
-#define NB_DISPID_GET_VARIABLE_VALUE ((NbDispId)0x60030032)
-#define NB_DISPID_GET_EXPRESSION_VALUE ((NbDispId)0x60030034)
-#define NB_DISPID_SHOW_ABOUT ((NbDispId)0x60030035)
-#define NB_DISPID_ERROR_SHOW_ENABLED ((NbDispId)0x68030005)
-#define NB_DISPID_NUMERICAL_RESULT ((NbDispId)0x68030004)
-#define NB_DISPID_VARS_LIST ((NbDispId)0x68030003)
-#define NB_DISPID_ERROR_CAPTURED ((NbDispId)0x68030002)
-/* ErrorNumber: the code of the last error the last evaluation raised (-1 for none); the
-   message box showed its first error ("2ex": the box 5, ErrorNumber 4). */
-#define NB_DISPID_ERROR_NUMBER ((NbDispId)0x68030001)
-#define NB_DISPID_ERROR_WINDOW_CAPTION ((NbDispId)0x68030000)
-#define NB_DISPID_APPROXIMATE_BIT ((NbDispId)0x68030036)
-
-/** Resource ids of the control file. */
-#define NB_RESOURCE_ID_TOOLBOX_BITMAP ((uint16_t)30000)
-#define NB_RESOURCE_ID_FACE_PICTURE ((uint16_t)30001)
-#define NB_RESOURCE_ID_VERSION ((uint16_t)1)
-
-/** The control's fixed extent: 660 by 660 twips. */
-#define NB_NUMBREL_EXTENT_HIMETRIC 1164
-/** The miscellaneous status flags of the class. */
-#define NB_NUMBREL_MISC_STATUS 0x00020591u
-
-typedef struct NbNumbrel NbNumbrel;
-/** _Numbrel: the dispatch members, then the fourteen members in this order. */
-typedef struct NbNumbrelVtbl {
-  NbDispatchVtbl Dispatch;
-  NbStatus (*ClearVarList)(NbNumbrel* self);
-  NbStatus (*GetVariableValue)(NbNumbrel* self, NbString varName, NbString* result);
-  /** *exp is the caller's text, which the call replaces by its normalized form. */
-  NbStatus (*GetExpressionValue)(NbNumbrel* self, NbString* exp, NbString* result);
-  NbStatus (*ShowAbout)(NbNumbrel* self);
-  NbStatus (*GetErrorShowEnabled)(NbNumbrel* self, NbBool* result);
-  NbStatus (*PutErrorShowEnabled)(NbNumbrel* self, NbBool newVal);
-  NbStatus (*GetNumericalResult)(NbNumbrel* self, double* result);
-  NbStatus (*GetVarsList)(NbNumbrel* self, NbString* result);
-  NbStatus (*GetErrorCaptured)(NbNumbrel* self, NbBool* result);
-  NbStatus (*GetErrorNumber)(NbNumbrel* self, int16_t* result);
-  NbStatus (*GetErrorWindowCaption)(NbNumbrel* self, NbString* result);
-  NbStatus (*PutErrorWindowCaption)(NbNumbrel* self, NbString newVal);
-  NbStatus (*GetApproximateBit)(NbNumbrel* self, int32_t* result);
-  NbStatus (*PutApproximateBit)(NbNumbrel* self, int32_t newVal);
-} NbNumbrelVtbl;
-struct NbNumbrel {
-  const NbNumbrelVtbl* Vtbl;
-};
 
 #ifdef __cplusplus
 }
