@@ -85,18 +85,23 @@ class LineReader {
   // The buffer holds Slack bytes behind its capacity, and all its bytes are set from the
   // start, so that a block of Slack bytes can be read at any place in what is held.
   static constexpr std::size_t Slack = 16;
+  // The bytes FindLf looks through itself before it calls the library.
+  static constexpr std::size_t ShortLine = 4 * Slack;
 
   // Returns the place of the first LF among the count bytes at bytes, count when none is.
   static std::size_t FindLf(const char* bytes, std::size_t count) {
+    std::size_t at = 0;
 #if defined(__SSE2__)
-    // A short line is found in the first block, without a call.
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
-    // An LF beyond count is left from an earlier read: no line ends there.
-    if (lfs != 0) return std::min<std::size_t>(static_cast<std::size_t>(std::countr_zero(lfs)), count);
-    if (count <= Slack) return count;
+    // A short line is found in its first blocks, without a call.
+    for (; at < ShortLine; at += Slack) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+      // An LF beyond count is left from an earlier read: no line ends there.
+      if (lfs != 0) return std::min(at + static_cast<std::size_t>(std::countr_zero(lfs)), count);
+      if (count <= at + Slack) return count;
+    }
 #endif
-    const void* const lf = std::memchr(bytes, '\n', count);
+    const void* const lf = std::memchr(bytes + at, '\n', count - at);
     return lf == nullptr ? count : static_cast<std::size_t>(static_cast<const char*>(lf) - bytes);
   }
   // Finds the LF that ends the next line among the bytes held but not yet scanned.

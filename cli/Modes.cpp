@@ -85,20 +85,19 @@ std::string_view CheckMessage(LineCheck check) {
 // it is converted.
 void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view line,
                     std::string_view asciiBytes, std::u16string_view result, bool crLf) {
-  if (sheetLine.Kind == SheetLineKind::Evaluate && asciiBytes.data() != nullptr) [[likely]] {
-    results.WriteLine(asciiBytes.substr(sheetLine.Start, line.size()), ResultSeparatorUtf8, result, crLf);
-    return;
-  }
-  if (sheetLine.Kind == SheetLineKind::Vanished) return;
-  if (sheetLine.Kind == SheetLineKind::Evaluate) {
-    results.Put(line);
-    results.Put(ResultSeparatorUtf8);
-    results.Put(result);
-  }
-  if (crLf) {
-    results.EndLineWithCrLf();
-  } else {
-    results.EndLine();
+  if (sheetLine.Kind == SheetLineKind::Evaluate) [[likely]] {
+    if (asciiBytes.data() != nullptr) [[likely]] {
+      results.WriteLine(std::string_view(asciiBytes.data() + sheetLine.Start, line.size()), ResultSeparatorUtf8,
+                        result, crLf);
+    } else {
+      results.WriteLine(line, ResultSeparatorUtf8, result, crLf);
+    }
+  } else if (sheetLine.Kind == SheetLineKind::Blank) {
+    if (crLf) {
+      results.EndLineWithCrLf();
+    } else {
+      results.EndLine();
+    }
   }
 }
 

@@ -70,23 +70,22 @@ class Output {
     if (back.size() <= ShortUnits &&
         front.size() + middle.size() + MaxUtf8Size(ShortUnits) + 2 <= Capacity - size_) {
       // (After a failure the line goes into the buffer, which is never written again.)
-      char* const begin = buffer_.get();
-      char* out = begin + size_;
+      char* const out = buffer_.get() + size_;
       CopyBytes(out, front.data(), front.size());
-      out += front.size();
-      std::memcpy(out, middle.data(), middle.size());
-      out += middle.size();
-      out = NarrowAscii(back, out) ? out + back.size() : EncodeUtf8(back, out);
-      // CR LF, or an LF written over the CR.
-      out[0] = '\r';
-      out[crLf ? 1 : 0] = '\n';
-      size_ = static_cast<std::size_t>(out - begin) + (crLf ? 2 : 1);
-      return Settle();
+      return FinishLine(out + front.size(), middle, back, crLf);
     }
     Put(front);
-    Put(middle);
-    Put(back);
-    return crLf ? EndLineWithCrLf() : EndLine();
+    return EndLineInPieces(middle, back, crLf);
+  }
+  /// The same for a front converted to UTF-8 (a lone surrogate as U+FFFD).
+  bool WriteLine(std::u16string_view front, std::string_view middle, std::u16string_view back,
+                 bool crLf) {
+    if (front.size() <= PieceUnits && back.size() <= ShortUnits &&
+        MaxUtf8Size(front.size()) + middle.size() + MaxUtf8Size(ShortUnits) + 2 <= Capacity - size_) {
+      return FinishLine(EncodeUtf8(front, buffer_.get() + size_), middle, back, crLf);
+    }
+    Put(front);
+    return EndLineInPieces(middle, back, crLf);
   }
 
   /// Ends the line being built with an LF and writes it; returns false when this or an earlier
@@ -125,6 +124,25 @@ class Output {
   static constexpr std::size_t Capacity = BlockSize + MaxUtf8Size(PieceUnits + 1);
 
   bool Check(bool succeeded);
+  // Puts middle, back and the line end at out, in the buffer's room behind the text held, and
+  // settles the line.
+  [[gnu::always_inline]] bool FinishLine(char* out, std::string_view middle, std::u16string_view back,
+                                         bool crLf) {
+    std::memcpy(out, middle.data(), middle.size());
+    out += middle.size();
+    out = NarrowAscii(back, out) ? out + back.size() : EncodeUtf8(back, out);
+    // CR LF, or an LF written over the CR.
+    out[0] = '\r';
+    out[crLf ? 1 : 0] = '\n';
+    size_ = static_cast<std::size_t>(out - buffer_.get()) + (crLf ? 2 : 1);
+    return Settle();
+  }
+  // Puts middle and back and ends the line, a piece at a time.
+  bool EndLineInPieces(std::string_view middle, std::u16string_view back, bool crLf) {
+    Put(middle);
+    Put(back);
+    return crLf ? EndLineWithCrLf() : EndLine();
+  }
   // Put for text that does not fit behind the text held: the buffer is drained as it fills.
   void PutInParts(std::string_view text);
   void PutInPieces(std::u16string_view text);

@@ -1,8 +1,8 @@
 #pragma once
 // Copying, widening and narrowing of the short texts a sheet line is made of (the line, its
-// result), done in place without a call: a text of up to 16 characters is taken as two pieces
-// of a fixed size that overlap where the text is shorter than both, so that no loop runs over
-// its characters. Longer texts go to the library's block-wise functions.
+// result), done in place without a call: a text is taken in pieces of a fixed size, the last of
+// which reaches back over what the others took, so that no loop runs over its characters one
+// at a time. Longer lines go to the library's block-wise functions.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,9 @@
 
 namespace numbrel::cli {
 
+/// The longest text these functions take in pieces themselves.
+inline constexpr std::size_t ShortTextSize = 64;
+
 /// Copies count bytes from from to to (which do not overlap).
 [[gnu::always_inline]] inline void CopyBytes(char* to, const char* from, std::size_t count) {
   const auto copyTwo = [&](auto piece) {
@@ -26,31 +29,36 @@ namespace numbrel::cli {
     std::memcpy(&piece, from + count - Size, Size);
     std::memcpy(to + count - Size, &piece, Size);
   };
-  if (count >= 8) {
-    if (count > 16) {
-      std::memcpy(to, from, count);
-    } else {
-      copyTwo(std::uint64_t{});
-    }
-  } else if (count >= 4) {
-    copyTwo(std::uint32_t{});
-  } else if (count > 0) {
+  if (count < 4) {
+    if (count == 0) return;
     // One to three bytes: the first, the middle and the last cover them.
     to[0] = from[0];
     to[count / 2] = from[count / 2];
     to[count - 1] = from[count - 1];
+  } else if (count < 8) {
+    copyTwo(std::uint32_t{});
+  } else if (count <= 16) {
+    copyTwo(std::uint64_t{});
+  } else if (count <= ShortTextSize) {
+    // Pieces of sixteen, the last reaching back over bytes already copied.
+    for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + count - 16, from + count - 16, 16);
+  } else {
+    std::memcpy(to, from, count);
   }
 }
 
 #if defined(__SSE2__)
 namespace detail {
 
-// Widens the Size bytes at bytes (4 or 8) to units; returns whether all are ASCII other than
-// NUL.
+// Widens the Size bytes at bytes (4, 8 or 16) to units; returns whether all are ASCII other
+// than NUL.
 template <std::size_t Size>
 [[gnu::always_inline]] inline bool WidenPiece(const char* bytes, char16_t* units) {
   __m128i piece;
-  if constexpr (Size == 8) {
+  if constexpr (Size == 16) {
+    piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  } else if constexpr (Size == 8) {
     piece = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
   } else {
     std::int32_t four = 0;
@@ -59,7 +67,10 @@ template <std::size_t Size>
   }
   const __m128i zero = _mm_setzero_si128();
   const __m128i wide = _mm_unpacklo_epi8(piece, zero);
-  if constexpr (Size == 8) {
+  if constexpr (Size == 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units), wide);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 8), _mm_unpackhi_epi8(piece, zero));
+  } else if constexpr (Size == 8) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(units), wide);
   } else {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(units), wide);
@@ -98,17 +109,23 @@ template <std::size_t Size>
 [[gnu::always_inline]] inline bool WidenAscii(std::string_view bytes, char16_t* units) {
   const std::size_t count = bytes.size();
   const char* const from = bytes.data();
-#if defined(__SSE2__)
-  if (count > 16) return WidenAsciiText(bytes, units);
-  if (count >= 8) {
-    return detail::WidenPiece<8>(from, units) & detail::WidenPiece<8>(from + count - 8, units + count - 8);
-  }
   if (count >= 4) {
-    return detail::WidenPiece<4>(from, units) & detail::WidenPiece<4>(from + count - 4, units + count - 4);
-  }
-#else
-  if (count >= 4) return WidenAsciiText(bytes, units);
+#if defined(__SSE2__)
+    if (count < 8) {
+      return detail::WidenPiece<4>(from, units) & detail::WidenPiece<4>(from + count - 4, units + count - 4);
+    }
+    if (count <= 16) {
+      return detail::WidenPiece<8>(from, units) & detail::WidenPiece<8>(from + count - 8, units + count - 8);
+    }
+    if (count <= ShortTextSize) {
+      // Pieces of sixteen, the last reaching back over bytes already widened.
+      bool text = true;
+      for (std::size_t i = 0; i + 16 < count; i += 16) text &= detail::WidenPiece<16>(from + i, units + i);
+      return text & detail::WidenPiece<16>(from + count - 16, units + count - 16);
+    }
 #endif
+    return WidenAsciiText(bytes, units);
+  }
   bool text = true;
   for (std::size_t k = 0; k < count; ++k) {
     // As an unsigned byte less one, NUL and all beyond ASCII are at or above 0x7F.
@@ -139,16 +156,18 @@ template <std::size_t Size>
   if (count < 8) {
     return detail::NarrowPiece<4>(from, bytes) & detail::NarrowPiece<4>(from + count - 4, bytes + count - 4);
   }
-  if (count <= 16) {
-    return detail::NarrowPiece<8>(from, bytes) & detail::NarrowPiece<8>(from + count - 8, bytes + count - 8);
-  }
-#endif
+  // Pieces of eight, the last reaching back over units already narrowed.
+  bool ascii = true;
+  for (std::size_t i = 0; i + 8 < count; i += 8) ascii &= detail::NarrowPiece<8>(from + i, bytes + i);
+  return ascii & detail::NarrowPiece<8>(from + count - 8, bytes + count - 8);
+#else
   bool ascii = true;
   for (std::size_t k = 0; k < count; ++k) {
     ascii = from[k] < 0x80 && ascii;
     bytes[k] = static_cast<char>(from[k]);
   }
   return ascii;
+#endif
 }
 
 }  // namespace numbrel::cli

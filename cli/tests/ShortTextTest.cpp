@@ -9,10 +9,10 @@
 namespace numbrel::cli {
 namespace {
 
-// Texts of every length up to beyond the short ones, in sources of exactly their size, so that
-// a read outside them is caught by the sanitizer build; targets are fenced with marks that must
-// stay as they were.
-constexpr std::size_t Longest = 40;
+// Texts of every length up to beyond those taken in pieces, in sources of exactly their size,
+// so that a read outside them is caught by the sanitizer build; targets are fenced with marks
+// that must stay as they were.
+constexpr std::size_t Longest = ShortTextSize + 8;
 constexpr std::size_t Fence = 24;
 
 std::string AsciiText(std::size_t size) {
