@@ -22,6 +22,7 @@
 // escape can stand for a piece of a character. \xHH is the form the class registry was written
 // in before; it is still read, so that those files read as they always did.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
