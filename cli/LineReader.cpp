@@ -19,23 +19,23 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 LineReader::LineReader(int descriptor, LineLimits limits)
     : descriptor_(descriptor),
       limits_(limits),
-      buffer_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
+      buffer_(std::make_unique<char[]>(BlockSize + Slack)) {}
 
 LineReader::LineReader(DecodingReader& decoder, LineLimits limits)
     : descriptor_(-1),
       decoder_(&decoder),
       limits_(limits),
-      buffer_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
+      buffer_(std::make_unique<char[]>(BlockSize + Slack)) {}
 
-[[gnu::always_inline]] inline bool LineReader::FindLf(std::size_t& lineEnd) {
-  const char* const held = buffer_.get();
-  const void* const lf = std::memchr(held + scanned_, '\n', end_ - scanned_);
-  if (lf == nullptr) return false;
-  lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - held);
+bool LineReader::FindLf(std::size_t& lineEnd) {
+  const std::size_t held = end_ - scanned_;
+  const std::size_t lf = FindLf(buffer_.get() + scanned_, held);
+  if (lf == held) return false;
+  lineEnd = scanned_ + lf;
   return true;
 }
 
-bool LineReader::Next(std::string_view& line) {
+bool LineReader::NextInFull(std::string_view& line) {
   if (cut_) return false;
   std::size_t lineEnd = 0;
   if (!FindLf(lineEnd) && !ReadToLineEnd(lineEnd)) return false;
@@ -100,7 +100,7 @@ void LineReader::MakeRoom() {
   // grows in place from then on.
   const std::size_t held = end_ - start_;
   if (held == capacity_) {
-    auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity_);
+    auto larger = std::make_unique<char[]>(2 * capacity_ + Slack);
     std::memcpy(larger.get(), buffer_.get() + start_, held);
     buffer_ = std::move(larger);
     capacity_ *= 2;
@@ -112,10 +112,7 @@ void LineReader::MakeRoom() {
   end_ = held;
 }
 
-LineCheck DecodeSheetLine(std::string_view bytes, std::u16string& out) {
-  // Nearly every sheet line is ASCII, widened in blocks; any other line is decoded in full.
-  out.resize(bytes.size());
-  if (WidenAsciiText(bytes, out.data())) return LineCheck::Ascii;
+LineCheck detail::DecodeOtherSheetLine(std::string_view bytes, std::u16string& out) {
   if (bytes.find('\0') != std::string_view::npos) return LineCheck::Binary;
   return TryFromUtf8(bytes, out) ? LineCheck::Utf8 : LineCheck::MalformedUtf8;
 }

@@ -1,12 +1,20 @@
 #pragma once
 // Reads the lines of a byte stream one at a time, holding no more than the longest line.
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "cli/Encoding.h"
+#include "cli/ShortText.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace numbrel::cli {
 
@@ -45,7 +53,21 @@ class LineReader {
   /// Reads the next line into line, valid until the next call. Returns false at the end of the
   /// stream or on a read error (then Failed() is true); a read interrupted once InterruptArrived
   /// is set counts as the end.
-  bool Next(std::string_view& line);
+  [[gnu::always_inline]] bool Next(std::string_view& line) {
+    // Nearly always the next line is held whole: handed out here, at once. (The first line is
+    // read before anything is held, and behind a cut line nothing is held.)
+    const char* const from = buffer_.get() + scanned_;
+    const std::size_t held = end_ - scanned_;
+    if (std::size_t size = FindLf(from, held); size < held) [[likely]] {
+      start_ = scanned_ += size + 1;
+      crLf_ = size != 0 && from[size - 1] == '\r';
+      size -= crLf_ ? 1 : 0;
+      ++lineNumber_;
+      line = std::string_view(from, size);
+      return true;
+    }
+    return NextInFull(line);
+  }
   /// Returns true when reading failed; Error() then holds the errno value.
   bool Failed() const { return error_ != 0; }
   int Error() const { return error_; }
@@ -58,6 +80,30 @@ class LineReader {
   const std::size_t& LineNumber() const { return lineNumber_; }
 
  private:
+  // Next for every line: the first, one not held whole, one behind a cut line.
+  bool NextInFull(std::string_view& line);
+  // The buffer holds Slack bytes behind its capacity, and all its bytes are set from the
+  // start, so that a block of Slack bytes can be read at any place in what is held.
+  static constexpr std::size_t Slack = 16;
+  // The bytes FindLf looks through itself before it calls the library.
+  static constexpr std::size_t ShortLine = 4 * Slack;
+
+  // Returns the place of the first LF among the count bytes at bytes, count when none is.
+  static std::size_t FindLf(const char* bytes, std::size_t count) {
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // A short line is found in its first blocks, without a call.
+    for (; at < ShortLine; at += Slack) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+      // An LF beyond count is left from an earlier read: no line ends there.
+      if (lfs != 0) return std::min(at + static_cast<std::size_t>(std::countr_zero(lfs)), count);
+      if (count <= at + Slack) return count;
+    }
+#endif
+    const void* const lf = std::memchr(bytes + at, '\n', count - at);
+    return lf == nullptr ? count : static_cast<std::size_t>(static_cast<const char*>(lf) - bytes);
+  }
   // Finds the LF that ends the next line among the bytes held but not yet scanned.
   bool FindLf(std::size_t& lineEnd);
   // Reads until the end of the next line: its LF, the end of the stream behind a last line
@@ -105,8 +151,18 @@ constexpr bool IsText(LineCheck check) {
   return check == LineCheck::Ascii || check == LineCheck::Utf8;
 }
 
+namespace detail {
+// DecodeSheetLine for a line that is not ASCII (or holds a NUL byte).
+LineCheck DecodeOtherSheetLine(std::string_view bytes, std::u16string& out);
+}  // namespace detail
+
 /// Decodes one line of sheet text from UTF-8 into out; when the line is no text (IsText is
 /// false), out then holds no meaningful text.
-LineCheck DecodeSheetLine(std::string_view bytes, std::u16string& out);
+[[gnu::always_inline]] inline LineCheck DecodeSheetLine(std::string_view bytes, std::u16string& out) {
+  // Nearly every sheet line is ASCII, and most are short: widened here.
+  out.resize(bytes.size());
+  if (WidenAscii(bytes, out.data())) return LineCheck::Ascii;
+  return detail::DecodeOtherSheetLine(bytes, out);
+}
 
 }  // namespace numbrel::cli

@@ -79,26 +79,25 @@ std::string_view CheckMessage(LineCheck check) {
   return check == LineCheck::Binary ? "binary input (NUL byte)" : "malformed UTF-8";
 }
 
-// Writes the output line of an input line, if it has one, ended as the input line was.
-// Writes a line's output. The line as the engine left it is asciiBytes, where the input was
-// ASCII: the engine changes such a line only by cutting its comment, and the bytes are its
-// characters one for one; otherwise it is converted.
-void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view line, std::string_view asciiBytes,
-                    std::u16string_view result, bool crLf) {
-  if (sheetLine.Kind == SheetLineKind::Vanished) return;
-  if (sheetLine.Kind == SheetLineKind::Evaluate) {
-    if (asciiBytes.data() != nullptr) {
-      results.Put(asciiBytes.substr(sheetLine.Start, line.size()));
+// Writes the output line of an input line, if it has one, ended as the input line was. The
+// line as the engine left it is asciiBytes, where the input was ASCII: the engine changes such
+// a line only by cutting its comment, and the bytes are its characters one for one; otherwise
+// it is converted.
+void WriteSheetLine(Output& results, SheetLine sheetLine, std::u16string_view line,
+                    std::string_view asciiBytes, std::u16string_view result, bool crLf) {
+  if (sheetLine.Kind == SheetLineKind::Evaluate) [[likely]] {
+    if (asciiBytes.data() != nullptr) [[likely]] {
+      results.WriteLine(std::string_view(asciiBytes.data() + sheetLine.Start, line.size()), ResultSeparatorUtf8,
+                        result, crLf);
     } else {
-      results.Put(line);
+      results.WriteLine(line, ResultSeparatorUtf8, result, crLf);
     }
-    results.Put(ResultSeparatorUtf8);
-    results.PutShort(result);
-  }
-  if (crLf) {
-    results.EndLineWithCrLf();
-  } else {
-    results.EndLine();
+  } else if (sheetLine.Kind == SheetLineKind::Blank) {
+    if (crLf) {
+      results.EndLineWithCrLf();
+    } else {
+      results.EndLine();
+    }
   }
 }
 

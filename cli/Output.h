@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/ShortText.h"
 #include "common/Unicode.h"
 
 namespace numbrel::cli {
@@ -60,20 +61,33 @@ class Output {
       PutInPieces(text);
     }
   }
-  /// Adds text as Put does, for a short text that most often holds ASCII characters only (a
-  /// result): those are narrowed here, without a call.
-  void PutShort(std::u16string_view text) {
-    if (text.size() <= 32 && text.size() <= Capacity - size_ && !Failed()) {
+  /// Writes a line of three parts: front and middle as they are, back converted to UTF-8 (a
+  /// lone surrogate as U+FFFD), then CR LF when crLf is set, LF otherwise; returns as EndLine
+  /// does. Made for a sheet's output line: a short back that holds ASCII characters only (a
+  /// result) is narrowed here, the whole line put in place with one test of the room.
+  [[gnu::always_inline]] bool WriteLine(std::string_view front, std::string_view middle,
+                                        std::u16string_view back, bool crLf) {
+    if (back.size() <= ShortUnits &&
+        front.size() + middle.size() + MaxUtf8Size(ShortUnits) + 2 <= Capacity - size_) {
+      // (After a failure the line goes into the buffer, which is never written again.)
       char* const out = buffer_.get() + size_;
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] >= 0x80) return Put(text);
-        out[i] = static_cast<char>(text[i]);
-      }
-      size_ += text.size();
-      return;
+      CopyBytes(out, front.data(), front.size());
+      return FinishLine(out + front.size(), middle, back, crLf);
     }
-    Put(text);
+    Put(front);
+    return EndLineInPieces(middle, back, crLf);
   }
+  /// The same for a front converted to UTF-8 (a lone surrogate as U+FFFD).
+  bool WriteLine(std::u16string_view front, std::string_view middle, std::u16string_view back,
+                 bool crLf) {
+    if (front.size() <= PieceUnits && back.size() <= ShortUnits &&
+        MaxUtf8Size(front.size()) + middle.size() + MaxUtf8Size(ShortUnits) + 2 <= Capacity - size_) {
+      return FinishLine(EncodeUtf8(front, buffer_.get() + size_), middle, back, crLf);
+    }
+    Put(front);
+    return EndLineInPieces(middle, back, crLf);
+  }
+
   /// Ends the line being built with an LF and writes it; returns false when this or an earlier
   /// write failed.
   bool EndLine() {
@@ -104,10 +118,31 @@ class Output {
   // UTF-16 text goes into the buffer in pieces of at most PieceUnits units (one more where a
   // surrogate pair would be split), so that the room set aside for their UTF-8 stays small.
   static constexpr std::size_t PieceUnits = 4096;
+  // The longest back that WriteLine puts in place itself.
+  static constexpr std::size_t ShortUnits = 32;
   // Behind a block's worth of text the buffer keeps room for the largest piece.
   static constexpr std::size_t Capacity = BlockSize + MaxUtf8Size(PieceUnits + 1);
 
   bool Check(bool succeeded);
+  // Puts middle, back and the line end at out, in the buffer's room behind the text held, and
+  // settles the line.
+  [[gnu::always_inline]] bool FinishLine(char* out, std::string_view middle, std::u16string_view back,
+                                         bool crLf) {
+    std::memcpy(out, middle.data(), middle.size());
+    out += middle.size();
+    out = NarrowAscii(back, out) ? out + back.size() : EncodeUtf8(back, out);
+    // CR LF, or an LF written over the CR.
+    out[0] = '\r';
+    out[crLf ? 1 : 0] = '\n';
+    size_ = static_cast<std::size_t>(out - buffer_.get()) + (crLf ? 2 : 1);
+    return Settle();
+  }
+  // Puts middle and back and ends the line, a piece at a time.
+  bool EndLineInPieces(std::string_view middle, std::u16string_view back, bool crLf) {
+    Put(middle);
+    Put(back);
+    return crLf ? EndLineWithCrLf() : EndLine();
+  }
   // Put for text that does not fit behind the text held: the buffer is drained as it fills.
   void PutInParts(std::string_view text);
   void PutInPieces(std::u16string_view text);

@@ -99,8 +99,8 @@ SheetLineKind ClassifyAnySheetLine(std::u16string_view& line, bool asciiOnly);
 /// (without an earlier result). asciiOnly as for StripEarlierResult.
 inline SheetLineKind ClassifySheetLine(std::u16string_view& line, bool asciiOnly = false) {
   // Most lines are ASCII and begin with a character that no blank begins with, nor a CR LF
-  // pair: evaluated whole.
-  if (asciiOnly && !line.empty() && line[0] != u' ' && line[0] != u'\t' && line[0] != u'\r') {
+  // pair (all those are at most a space): evaluated whole.
+  if (asciiOnly && !line.empty() && line[0] > u' ') {
     return SheetLineKind::Evaluate;
   }
   return detail::ClassifyAnySheetLine(line, asciiOnly);

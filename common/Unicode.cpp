@@ -114,6 +114,17 @@ bool WidenAsciiBlock(const char* bytes, char16_t* target) {
   return true;
 }
 
+// Widens the 2 * AsciiBlock bytes at bytes to target, those behind the first that is NUL or
+// beyond ASCII garbled; returns how many lead up to that byte (2 * AsciiBlock when none is).
+std::size_t WidenLeadingAscii(const char* bytes, char16_t* target) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_unpacklo_epi8(block, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(target + AsciiBlock), _mm_unpackhi_epi8(block, zero));
+  const auto text = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(block, zero)));
+  return static_cast<std::size_t>(std::countr_one(text));
+}
+
 // Widens the AsciiBlock bytes at bytes to target when all are ASCII other than NUL; returns
 // whether it did.
 bool WidenAsciiHalf(const char* bytes, char16_t* target) {
@@ -149,6 +160,15 @@ std::size_t NarrowAsciiBlock(const char16_t* units, char* target) {
 
 bool WidenAsciiBlock(const char* bytes, char16_t* target) {
   return WidenEachByte(bytes, 2 * AsciiBlock, target);
+}
+
+std::size_t WidenLeadingAscii(const char* bytes, char16_t* target) {
+  std::size_t count = 0;
+  while (count < 2 * AsciiBlock && IsAsciiText(static_cast<unsigned char>(bytes[count]))) {
+    target[count] = static_cast<unsigned char>(bytes[count]);
+    ++count;
+  }
+  return count;
 }
 
 bool WidenAsciiHalf(const char* bytes, char16_t* target) {
@@ -258,6 +278,14 @@ bool DecodeAll(std::string_view text, std::u16string& out, bool replace) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
+      // A run of ASCII goes a block at a time (the block's room is there: a unit a byte).
+      if (i + 2 * AsciiBlock <= text.size()) {
+        if (const std::size_t ascii = WidenLeadingAscii(text.data() + i, to); ascii != 0) {
+          to += ascii;
+          i += ascii;
+          continue;
+        }
+      }
       *to++ = static_cast<char16_t>(b);
       ++i;
       continue;

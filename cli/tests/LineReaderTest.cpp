@@ -130,6 +130,26 @@ TEST(LineReaderTest, HandsOutEachLineOfAPipeAsItArrives) {
   ::close(ends[0]);
 }
 
+// The bytes behind those held are left from earlier reads (here an LF, once the unfinished
+// "ef" has moved to the front of the buffer): no line ends there.
+TEST(LineReaderTest, NoLineEndsInBytesLeftFromAnEarlierRead) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+  LineReader reader(ends[0]);
+  std::string_view line;
+  WriteAll(ends[1], "abcd\nef");
+  ASSERT_TRUE(reader.Next(line));
+  EXPECT_EQ(line, "abcd");
+  WriteAll(ends[1], "g");
+  ::close(ends[1]);
+  ASSERT_TRUE(reader.Next(line));
+  EXPECT_EQ(line, "efg");
+  EXPECT_FALSE(reader.Next(line));
+  EXPECT_FALSE(reader.Failed());
+  ::close(ends[0]);
+}
+
 TEST(LineReaderTest, ReportsAReadError) {
   std::FILE* writeOnly = std::fopen("/dev/null", "w");
   ASSERT_NE(writeOnly, nullptr);

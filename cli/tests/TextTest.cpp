@@ -78,6 +78,45 @@ TEST_F(OutputTest, WritesTextsLongerThanItsBufferWhole) {
   }
 }
 
+// A sheet's output line in one call: the result narrowed in place when it is short ASCII, in
+// full otherwise, and lines that meet the end of the buffer's room.
+TEST_F(OutputTest, WritesALineOfThreePartsWhateverItsResult) {
+  struct LineCase {
+    std::string Front;
+    std::u16string Back;
+  };
+  const LineCase cases[] = {
+      {"5", u"5"},
+      {"x=1/3", u"0.333333333333333"},
+      {"", u""},
+      {"'abc", u"Numbrel Note Line"},
+      {"a", u"结果"},
+      {"b", u"1\xD800"},
+      {"c", std::u16string(32, u'9')},
+      {"d", std::u16string(33, u'9')},
+      {"e", std::u16string(31, u'9') + u"é"},
+      {std::string(Output::BlockSize + 3, 'f'), u"7"},
+  };
+  for (const bool blockBuffered : {false, true}) {
+    const std::size_t start = Written().size();
+    std::string expected;
+    {
+      Output out(stream_, blockBuffered);
+      // Enough lines to fill the buffer several times, so that some meet the end of its room.
+      for (int round = 0; round < 40; ++round) {
+        for (const LineCase& row : cases) {
+          const bool crLf = (round + expected.size()) % 3 == 0;
+          ASSERT_TRUE(out.WriteLine(row.Front, " '=", row.Back, crLf));
+          expected += row.Front + " '=" + ToUtf8(row.Back) + (crLf ? "\r\n" : "\n");
+        }
+      }
+      EXPECT_TRUE(out.Flush());
+    }
+    ASSERT_EQ(Written().size() - start, expected.size()) << blockBuffered;
+    EXPECT_TRUE(Written().substr(start) == expected) << blockBuffered;
+  }
+}
+
 TEST_F(OutputTest, UnbufferedTextReachesTheStreamAtOnce) {
   Output out(stream_);
   EXPECT_TRUE(out.WriteLine(u"é"));

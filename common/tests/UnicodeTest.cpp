@@ -181,6 +181,40 @@ TEST(Utf8DecodeTest, AcceptsValidAndReplacesEachByteThatStartsNoSequence) {
   }
 }
 
+// ASCII is decoded a block at a time: a sequence beyond ASCII (or a malformed one, or NUL) at
+// every place of texts of every length up to beyond two blocks.
+TEST(Utf8DecodeTest, DecodesEveryTextThatRunsOfAsciiSurround) {
+  struct Piece {
+    std::string_view Utf8;
+    std::u16string_view Decoded;
+    bool Valid;
+  };
+  const Piece pieces[] = {
+      {"\xC3\xA9", u"\u00E9", true},       {"\xE4\xB8\xAD", u"\u4E2D", true},
+      {"\xF0\x9F\x98\x80", u"\U0001F600", true}, {std::string_view("\0", 1), std::u16string_view(u"\0", 1), true},
+      {"\xFF", u"\uFFFD", false},          {"\xE4\xB8", u"\uFFFD\uFFFD", false},
+  };
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string ascii;
+    for (std::size_t i = 0; i < length; ++i) ascii += static_cast<char>(0x20 + (i * 7) % 0x5F);
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const Piece& piece : pieces) {
+        const std::string utf8 = ascii.substr(0, at) + std::string(piece.Utf8) + ascii.substr(at);
+        const std::u16string expected = std::u16string(ascii.begin(), ascii.begin() + static_cast<std::ptrdiff_t>(at)) +
+                                        std::u16string(piece.Decoded) +
+                                        std::u16string(ascii.begin() + static_cast<std::ptrdiff_t>(at), ascii.end());
+        SCOPED_TRACE(::testing::PrintToString(utf8));
+        std::u16string strict;
+        ASSERT_EQ(TryFromUtf8(utf8, strict), piece.Valid);
+        if (piece.Valid) {
+          EXPECT_EQ(strict, expected);
+        }
+        EXPECT_EQ(FromUtf8(utf8), expected);
+      }
+    }
+  }
+}
+
 TEST(WidenAsciiTextTest, WidensAsciiOtherThanNulAtEveryLengthAndPosition) {
   std::string bytes;
   for (std::size_t length = 0; length <= 40; ++length) {

@@ -1,21 +1,16 @@
 #pragma once
-// The saved layout: the controls of a window with their property bags, as UTF-8 text.
+// The saved layout: the controls of a window with their property bags. Its text form, UTF-8 in
+// the line format, is common/LayoutText.h's:
 //
-//   # a comment
-//   numbrel-layout 1                          the header, the first line that is not blank
+//   numbrel-layout 1
 //   object Numbrel1 Numbrelkit.Numbrel        a control: its name and its class
-//     extentx = 1164                          (a programmatic identifier or a braced GUID)
-//     extenty = 1164
-//     errorshowenabled = true
+//     errorshowenabled = true                 (a programmatic identifier or a braced GUID)
 //     errorwindowcaption = "[云舟表达式求值控件]发现错误：("
 //     approximatebit = -1
 //   end
 //
-// Entry names are ASCII letters, digits and "_" (not first a digit), unique within an object
-// without regard to letter case. Values: true or false (any letter case) is a Boolean; an
-// integer is a 32-bit integer; a number with "." or an exponent is a double; a text stands in
-// double quotes with the escapes \" \\ \n \r \t and \uXXXX. 16-bit integers are written as
-// integers and so read back as 32-bit ones. Anything else makes the layout malformed.
+// A Boolean, a 32-bit integer, a double or a text is read as a variant of that type. 16-bit
+// integers are written as integers and so read back as 32-bit ones.
 
 #include <string>
 #include <string_view>
@@ -25,8 +20,6 @@
 #include "control/host/PropertyBag.h"
 
 namespace numbrel::host {
-
-inline constexpr std::string_view LayoutHeader = "numbrel-layout 1";
 
 struct LayoutObject {
   std::u16string Name;

@@ -1,7 +1,6 @@
 #pragma once
 // C++ conveniences over the component layer, shared by the control file and the host library.
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -73,29 +72,5 @@ bool ParseGuid(std::string_view text, NbGuid& guid);
 
 /// Returns whether a and b are the same GUID.
 inline bool SameGuid(const NbGuid& a, const NbGuid& b) { return NbGuidEqual(&a, &b) != 0; }
-
-/// Reads a text line by line: a line ends at LF, and a CR before the LF is dropped. Number()
-/// counts the lines read so far, from 1.
-class LineCursor {
- public:
-  explicit LineCursor(std::string_view text) : text_(text) {}
-  bool Next() {
-    if (pos_ >= text_.size()) return false;
-    const std::size_t end = std::min(text_.find('\n', pos_), text_.size());
-    line_ = text_.substr(pos_, end - pos_);
-    if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
-    pos_ = end + 1;
-    ++number_;
-    return true;
-  }
-  std::string_view Line() const { return line_; }
-  std::uint64_t Number() const { return number_; }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::string_view line_;
-  std::uint64_t number_ = 0;
-};
 
 }  // namespace numbrel::layer

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "common/AsciiText.h"
+#include "common/LineFormat.h"
 #include "control/layer/Layer.h"
 
 namespace numbrel::registry {
@@ -149,156 +150,76 @@ const ValueRule* ValueRuleOf(const SectionRule& rule, std::string_view name) {
   return nullptr;
 }
 
-// Decodes the escapes of a value; false for a malformed escape.
-bool Unescape(std::string_view text, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
-    }
-    if (++i == text.size()) return false;
-    switch (text[i]) {
-      case '\\': out += '\\'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'x': {
-        if (i + 2 >= text.size() || !IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2])) {
-          return false;
-        }
-        unsigned byte = 0;
-        std::from_chars(text.data() + i + 1, text.data() + i + 3, byte, 16);
-        out += static_cast<char>(byte);
-        i += 2;
-        break;
-      }
-      default: return false;
-    }
-  }
-  return true;
-}
-
-bool NeedsEscape(std::string_view text, std::size_t i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  const bool edge = i == 0 || i + 1 == text.size();
-  return c < 0x20 || c == 0x7F || c == '\\' || (c == ' ' && edge);
-}
-
-std::string Escape(std::string_view text) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!NeedsEscape(text, i)) {
-      out += text[i];
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += "\\x";
-      out += Hex[c >> 4];
-      out += Hex[c & 0xF];
-    }
-  }
-  return out;
-}
-
-// Returns a comment line without the blanks and CRs at its end. The writer ends each line with
-// a bare LF, and the reader drops a CR just before an LF, so a comment that kept a CR at its end
-// would read back without it.
-std::string_view CommentText(std::string_view line) {
-  return line.substr(0, line.find_last_not_of(" \t\r") + 1);
-}
-
 // Reads the text form line by line; the first error ends it.
 class RegistryParser {
  public:
-  explicit RegistryParser(std::string_view text) : lines_(text) {}
+  explicit RegistryParser(std::string_view text) : lines_(text, RegistryHeader, "line") {}
 
   RegistryParse Run() {
     RegistryParse result;
     bool ok = true;
-    while (ok && NextLine()) ok = ReadLine(TrimBlanks(line_));
-    if (ok && !headerSeen_) {
-      error_ = "the header \"" + std::string(RegistryHeader) + "\" is missing";
-      ok = false;
-    }
-    if (ok && CloseSection()) {
+    while (ok && lines_.Next()) ok = ReadLine();
+    if (ok && !lines_.Failed() && !lines_.HeaderSeen()) lines_.FailWithoutLine(lines_.HeaderMissing());
+    if (ok && !lines_.Failed() && CloseSection()) {
       registry_.Closing = std::move(comments_);
       result.Ok = true;
       result.Value = std::move(registry_);
     }
-    result.Error = std::move(error_);
+    result.Error = lines_.Error();
     return result;
   }
 
  private:
-  bool NextLine() {
-    if (!lines_.Next()) return false;
-    line_ = lines_.Line();
-    lineNumber_ = lines_.Number();
-    return true;
-  }
-
-  bool ReadLine(std::string_view line) {
-    if (line.empty()) return true;
-    if (line.front() == '#') {
-      comments_.emplace_back(CommentText(line));
-      return true;
+  bool ReadLine() {
+    switch (lines_.Kind()) {
+      case lines::LineKind::Comment: comments_.emplace_back(lines_.Comment()); return true;
+      case lines::LineKind::Header:
+        registry_.Preamble = std::move(comments_);
+        comments_.clear();
+        return true;
+      case lines::LineKind::Content: break;
     }
-    if (!headerSeen_) {
-      if (line != RegistryHeader) {
-        return Error("expected the header \"" + std::string(RegistryHeader) + "\"");
-      }
-      headerSeen_ = true;
-      registry_.Preamble = std::move(comments_);
-      comments_.clear();
-      return true;
-    }
+    const std::string_view line = lines_.Text();
     if (line.front() == '[') return OpenSection(line);
     return ReadValue(line);
   }
 
   bool OpenSection(std::string_view line) {
     if (!CloseSection()) return false;
-    if (line.back() != ']') return Error("a section header must end with \"]\"");
+    if (line.back() != ']') return lines_.Fail("a section header must end with \"]\"");
     const std::string_view inner = line.substr(1, line.size() - 2);
     const std::size_t space = inner.find(' ');
     const std::string_view kind = inner.substr(0, space);
     rule_ = RuleOf(kind);
-    if (rule_ == nullptr) return Error("unknown section kind \"" + std::string(kind) + "\"");
+    if (rule_ == nullptr) return lines_.Fail("unknown section kind \"" + std::string(kind) + "\"");
     const std::string_view key = space == std::string_view::npos ? "" : inner.substr(space + 1);
     if (!HasKeyForm(key, rule_->Key)) {
-      return Error("malformed key \"" + std::string(key) + "\" of a " + std::string(kind) +
-                   " section");
+      return lines_.Fail("malformed key \"" + std::string(key) + "\" of a " + std::string(kind) + " section");
     }
     if (!sectionKeys_.insert(SectionIndexKey(kind, key)).second) {
-      return Error("the section [" + std::string(inner) + "] appears twice");
+      return lines_.Fail("the section [" + std::string(inner) + "] appears twice");
     }
     registry_.Sections.push_back({std::string(kind), std::string(key), {}, std::move(comments_)});
     comments_.clear();
-    sectionLine_ = lineNumber_;
+    sectionLine_ = lines_.Number();
     return true;
   }
 
   bool ReadValue(std::string_view line) {
-    if (rule_ == nullptr) return Error("a value outside any section");
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return Error("expected \"name = value\"");
-    const std::string_view name = TrimBlanks(line.substr(0, equals));
+    if (rule_ == nullptr) return lines_.Fail("a value outside any section");
+    lines::Pair pair;
+    if (!lines::SplitPair(line, pair)) return lines_.Fail("expected \"name = value\"");
+    const std::string name(pair.Name);
     const ValueRule* valueRule = ValueRuleOf(*rule_, name);
     if (valueRule == nullptr) {
-      return Error("unknown value \"" + std::string(name) + "\" in a " + std::string(rule_->Kind) +
-                   " section");
+      return lines_.Fail("unknown value \"" + name + "\" in a " + std::string(rule_->Kind) + " section");
     }
     RegistrySection& section = registry_.Sections.back();
-    if (section.Find(name) != nullptr) return Error("the value \"" + std::string(name) + "\" appears twice");
+    if (section.Find(name) != nullptr) return lines_.Fail("the value \"" + name + "\" appears twice");
     std::string value;
-    if (!Unescape(TrimBlanks(line.substr(equals + 1)), value)) return Error("malformed escape");
-    if (!HasForm(value, valueRule->ValueForm)) {
-      return Error("malformed value of \"" + std::string(name) + "\"");
-    }
-    section.Values.push_back({std::string(name), std::move(value), std::move(comments_)});
+    if (!lines::UnescapeBytes(pair.Value, lines::Quoting::Bare, value)) return lines_.Fail("malformed escape");
+    if (!HasForm(value, valueRule->ValueForm)) return lines_.Fail("malformed value of \"" + name + "\"");
+    section.Values.push_back({name, std::move(value), std::move(comments_)});
     comments_.clear();
     return true;
   }
@@ -309,32 +230,22 @@ class RegistryParser {
     const RegistrySection& section = registry_.Sections.back();
     for (const ValueRule& value : rule_->Values) {
       if (value.Required && section.Find(value.Name) == nullptr) {
-        lineNumber_ = sectionLine_;
-        return Error("the section [" + section.Kind + " " + section.Key + "] lacks \"" +
-                     std::string(value.Name) + "\"");
+        return lines_.Fail(sectionLine_, "the section [" + section.Kind + " " + section.Key + "] lacks \"" +
+                                             std::string(value.Name) + "\"");
       }
     }
     rule_ = nullptr;
     return true;
   }
 
-  bool Error(const std::string& message) {
-    error_ = "line " + std::to_string(lineNumber_) + ": " + message;
-    return false;
-  }
-
-  layer::LineCursor lines_;
-  std::string_view line_;
-  std::uint64_t lineNumber_ = 0;
+  lines::LineReader lines_;
   std::uint64_t sectionLine_ = 0;
-  bool headerSeen_ = false;
   const SectionRule* rule_ = nullptr;
   Registry registry_;
   // The comments read since the last section or value.
   RegistryComments comments_;
   // The sections read so far, for finding a repeated one without a search.
   std::unordered_set<std::string> sectionKeys_;
-  std::string error_;
 };
 
 }  // namespace
@@ -419,7 +330,7 @@ std::string FormatRegistry(const Registry& registry) {
     text += "[" + section.Kind + ' ' + section.Key + "]\n";
     for (const RegistryValue& value : section.Values) {
       AppendComments(text, value.Comments);
-      text += value.Name + " = " + Escape(value.Value) + '\n';
+      lines::AppendPair(text, "", value.Name, lines::EscapeBytes(value.Value, lines::Quoting::Bare));
     }
   }
   if (!registry.Closing.empty()) text += '\n';

@@ -1,17 +1,17 @@
 #pragma once
 // The class registry's contents and their text form.
 //
-// The text form, one item per line:
+// The text form, one item per line, in the line format (common/LineFormat.h):
 //   numbrel-registry 1            the header, the first line that is not blank or a comment
 //   # ...                         a comment, kept where it stands: it belongs to the section or
 //                                 value below it (or, after the last one, to the end)
 //   [kind key]                    a section: "class {GUID}", "progid Name.Name" or
 //                                 "typelib {GUID} major.minor"
 //   name = value                  a value of the current section
-// Values are taken to the end of the line with surrounding spaces removed; a backslash starts
-// an escape: "\\", "\n", "\r", "\t" or "\xHH" (two hex digits), which writers use for
-// backslashes, control characters and surrounding spaces. Each section kind allows a fixed
-// set of values, some of them required; anything else makes the text malformed.
+// Values are taken to the end of the line with the blanks around them removed, and hold bytes;
+// writers escape backslashes, control characters and a space at either end (\\, \n, \r, \t,
+// \uXXXX), and the older \xHH is read too. Each section kind allows a fixed set of values, some
+// of them required; anything else makes the text malformed.
 
 #include <cstdint>
 #include <string>

@@ -56,7 +56,7 @@ std::u16string Describe(HRESULT status) {
 }
 
 /// Makes variant hold value: a Boolean, a 32-bit integer, a double or a text.
-HRESULT ToVariant(const LayoutValue& value, VARIANT& variant) {
+HRESULT ToVariant(const layout::LayoutValue& value, VARIANT& variant) {
   VariantInit(&variant);
   if (const bool* flag = std::get_if<bool>(&value)) {
     variant.vt = VT_BOOL;
@@ -110,12 +110,12 @@ class ComObject {
 /// converted as the platform converts variants, independent of the user's locale.
 class LayoutPropertyBag final : public IPropertyBag, public ComObject<LayoutPropertyBag> {
  public:
-  explicit LayoutPropertyBag(const LayoutObject& saved) : saved_(saved) {}
+  explicit LayoutPropertyBag(const layout::LayoutObject& saved) : saved_(saved) {}
   NUMBREL_COM_UNKNOWN
 
   HRESULT STDMETHODCALLTYPE Read(LPCOLESTR name, VARIANT* value, IErrorLog* log) override {
     if (name == nullptr || value == nullptr) return E_POINTER;
-    const LayoutEntry* entry = saved_.Find(FromWide(name));
+    const layout::LayoutEntry* entry = saved_.Find(FromWide(name));
     if (entry == nullptr) return E_INVALIDARG;
     const VARTYPE wanted = value->vt;
     VARIANT stored;
@@ -164,7 +164,7 @@ class LayoutPropertyBag final : public IPropertyBag, public ComObject<LayoutProp
     return S_OK;
   }
 
-  const LayoutObject& saved_;
+  const layout::LayoutObject& saved_;
 };
 
 /// The frame of the in-place site: the demo window itself, with no menus, tool space or status
@@ -398,8 +398,8 @@ void ReleaseInterface(Interface*& pointer) {
 }
 
 /// Returns the layout's value of name as a whole number of HIMETRIC units, if it is one.
-bool ExtentEntry(const LayoutObject& saved, std::u16string_view name, LONG& units) {
-  const LayoutEntry* entry = saved.Find(name);
+bool ExtentEntry(const layout::LayoutObject& saved, std::u16string_view name, LONG& units) {
+  const layout::LayoutEntry* entry = saved.Find(name);
   if (entry == nullptr) return false;
   const std::int32_t* whole = std::get_if<std::int32_t>(&entry->Value);
   if (whole == nullptr || *whole <= 0) return false;
@@ -435,7 +435,7 @@ bool ControlHost::IsClassRegistered(std::u16string_view className) {
   return true;
 }
 
-std::u16string ControlHost::Create(const LayoutObject& saved, HWND owner) {
+std::u16string ControlHost::Create(const layout::LayoutObject& saved, HWND owner) {
   Release();
   CLSID clsid;
   if (const HRESULT found = ClassOf(saved.ClassName, clsid); FAILED(found))

@@ -13,7 +13,7 @@
 
 #include <numbrel/numbrel-control.h>
 
-#include "demo/win/LayoutText.h"
+#include "common/LayoutText.h"
 
 namespace numbrel::demo::win {
 
@@ -43,7 +43,7 @@ class ControlHost {
   /// Creates the control of saved, sites it on owner, whose window owns the control's message
   /// boxes, and loads its settings from saved's entries. Returns the empty text, or why the
   /// control is not there; then every call does nothing.
-  std::u16string Create(const LayoutObject& saved, HWND owner);
+  std::u16string Create(const layout::LayoutObject& saved, HWND owner);
   bool IsCreated() const { return dispatch_ != nullptr; }
   /// Takes the control off its site and lets it go.
   void Release();

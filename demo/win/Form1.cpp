@@ -12,7 +12,7 @@
 #include "demo/win/DemoRules.h"
 #include "demo/win/Form1Ids.h"
 #include "demo/win/InputBox.h"
-#include "demo/win/LayoutText.h"
+#include "common/LayoutText.h"
 #include "demo/win/ProgramFiles.h"
 #include "demo/win/WideText.h"
 #include "demo/win/WindowFont.h"
@@ -252,13 +252,13 @@ void Form1::CreateControls() {
 void Form1::CreateNumbrel1() {
   const std::u16string layoutPath = PathBesideProgram(applicationFolder_, LayoutFileName);
   std::string bytes;
-  std::u16string problem = ReadWholeFile(layoutPath, MaxLayoutSize, bytes);
-  LayoutRead layout;
+  std::u16string problem = ReadWholeFile(layoutPath, layout::MaxLayoutSize, bytes);
+  layout::LayoutRead read;
   if (problem.empty()) {
-    layout = ParseLayout(bytes);
-    if (!layout.Ok()) problem = FromUtf8(layout.Error);
+    read = layout::ParseLayout(bytes);
+    if (!read.Ok()) problem = FromUtf8(read.Error);
   }
-  const LayoutObject* saved = problem.empty() ? layout.Find(ControlName) : nullptr;
+  const layout::LayoutObject* saved = problem.empty() ? read.Find(ControlName) : nullptr;
   if (problem.empty() && saved == nullptr) problem = u"the layout holds no object Numbrel1";
   if (problem.empty() && !IsNumbrelClass(saved->ClassName))
     problem = u"the layout's Numbrel1 is of class " + saved->ClassName + u", not " + std::u16string(NumbrelProgId);

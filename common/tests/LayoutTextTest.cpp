@@ -1,4 +1,4 @@
-// Reading the saved layout of the Windows demo window: the shipped layout, every value type,
+// Reading the saved layout as the Windows demo reads it: the shipped layout, every value type,
 // and texts that make the layout unusable, each with the message that names its line.
 
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "common/LayoutText.h"
 #include "common/Unicode.h"
-#include "demo/win/LayoutText.h"
 
-namespace numbrel::demo::win {
+namespace numbrel::layout {
 namespace {
 
 std::string ShippedLayout() {
@@ -103,4 +103,4 @@ TEST(LayoutText, ReadsALayoutOfManyEntries) {
 }
 
 }  // namespace
-}  // namespace numbrel::demo::win
+}  // namespace numbrel::layout
