@@ -19,13 +19,17 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 LineReader::LineReader(int descriptor, LineLimits limits)
     : descriptor_(descriptor),
       limits_(limits),
-      buffer_(std::make_unique<char[]>(BlockSize + Slack)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(BlockSize + Slack)) {
+  SetSlack();
+}
 
 LineReader::LineReader(DecodingReader& decoder, LineLimits limits)
     : descriptor_(-1),
       decoder_(&decoder),
       limits_(limits),
-      buffer_(std::make_unique<char[]>(BlockSize + Slack)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(BlockSize + Slack)) {
+  SetSlack();
+}
 
 bool LineReader::FindLf(std::size_t& lineEnd) {
   const std::size_t held = end_ - scanned_;
@@ -91,6 +95,7 @@ bool LineReader::Fill() {
   atEnd_ = count == 0;
   if (count <= 0) return false;
   end_ += static_cast<std::size_t>(count);
+  SetSlack();
   return true;
 }
 
@@ -100,7 +105,7 @@ void LineReader::MakeRoom() {
   // grows in place from then on.
   const std::size_t held = end_ - start_;
   if (held == capacity_) {
-    auto larger = std::make_unique<char[]>(2 * capacity_ + Slack);
+    auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity_ + Slack);
     std::memcpy(larger.get(), buffer_.get() + start_, held);
     buffer_ = std::move(larger);
     capacity_ *= 2;
@@ -110,6 +115,7 @@ void LineReader::MakeRoom() {
   scanned_ -= start_;
   start_ = 0;
   end_ = held;
+  SetSlack();
 }
 
 LineCheck detail::DecodeOtherSheetLine(std::string_view bytes, std::u16string& out) {

@@ -82,9 +82,11 @@ class LineReader {
  private:
   // Next for every line: the first, one not held whole, one behind a cut line.
   bool NextInFull(std::string_view& line);
-  // The buffer holds Slack bytes behind its capacity, and all its bytes are set from the
-  // start, so that a block of Slack bytes can be read at any place in what is held.
+  // The buffer holds Slack bytes behind its capacity, and the Slack bytes behind those read
+  // are always set (SetSlack), so that a block of Slack bytes can be read at any place in what
+  // is held.
   static constexpr std::size_t Slack = 16;
+  void SetSlack() { std::memset(buffer_.get() + end_, 0, Slack); }
   // The bytes FindLf looks through itself before it calls the library.
   static constexpr std::size_t ShortLine = 4 * Slack;
 

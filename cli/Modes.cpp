@@ -132,27 +132,31 @@ void ReportReadError(const Streams& streams, const SheetInput& input, const Line
 // Returns false, having reported it, when a line cannot be decoded.
 bool RunLines(EngineState& engine, LineReader& reader, const SheetInput& input,
               const Streams& streams, bool& anyFailed) {
+  Output& results = streams.Results;
   std::string_view bytes;
   std::u16string line;
   std::u16string result;  // its room serves line after line
-  while (!streams.Results.Failed() && InterruptArrived == 0 && reader.Next(bytes)) {
-    if (reader.Cut() && bytes.find('\0') == std::string_view::npos) {
+  bool failed = false;
+  while (!results.Failed() && InterruptArrived == 0 && reader.Next(bytes)) {
+    if (reader.Cut() && bytes.find('\0') == std::string_view::npos) [[unlikely]] {
       ReportError(streams.Diagnostics, input.Name + ":" + std::to_string(reader.LineNumber()) +
                                            ": line longer than " + std::to_string(MaxSheetLineBytes) +
                                            " bytes; stopped");
+      anyFailed = anyFailed || failed;
       return false;
     }
     const LineCheck check = DecodeSheetLine(bytes, line);
-    if (!IsText(check)) {
+    if (!IsText(check)) [[unlikely]] {
       ReportBadLine(streams, input, reader.LineNumber(), check, bytes);
+      anyFailed = anyFailed || failed;
       return false;
     }
     const bool ascii = check == LineCheck::Ascii;
     const SheetLine sheetLine = EvaluateSheetLine(engine, line, result, ascii);
-    anyFailed = anyFailed || sheetLine.Failed;
-    WriteSheetLine(streams.Results, sheetLine, line, ascii ? bytes : std::string_view(), result,
-                   reader.EndedByCrLf());
+    failed |= sheetLine.Failed;
+    WriteSheetLine(results, sheetLine, line, ascii ? bytes : std::string_view(), result, reader.EndedByCrLf());
   }
+  anyFailed = anyFailed || failed;
   return true;
 }
 
