@@ -40,6 +40,19 @@ inline constexpr std::array<char16_t, 200> DigitPairs = [] {
   return pairs;
 }();
 
+/// Replaces out by the length units from first (a short text), written where out has them when
+/// it is as long already: that takes no call.
+inline void AssignUnits(std::u16string& out, const char16_t* first, std::size_t length) {
+  if (out.size() >= length) {
+    out.resize(length);
+    char16_t* const to = out.data();
+    for (std::size_t i = 0; i < length; ++i) to[i] = first[i];
+  } else {
+    out.clear();
+    out.append(first, length);
+  }
+}
+
 /// Writes the digits of n, two at a time, so that they end at end, with a "-" before them when
 /// negative, and returns where they begin.
 inline char16_t* WriteWholeBefore(char16_t* end, std::uint64_t n, bool negative) {
@@ -71,8 +84,7 @@ inline bool AssignWholeText(std::u16string& out, double x) {
   char16_t text[16];
   char16_t* const end = text + 16;
   const char16_t* const first = detail::WriteWholeBefore(end, static_cast<std::uint64_t>(whole), x < 0);
-  out.clear();
-  out.append(first, static_cast<std::size_t>(end - first));
+  detail::AssignUnits(out, first, static_cast<std::size_t>(end - first));
   return true;
 }
 
