@@ -136,82 +136,13 @@ std::u16string EngineState::GetExpressionValue(std::u16string& exp) {
   return result;
 }
 
-void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result) {
-  errorCaptured_ = false;
-  const NormalizedLine line = NormalizeLine(exp);
-  if (line.FirstNonSpace == std::u16string::npos) {
-    RaiseEvalError(EvalErrorCode::Empty);
-    result.clear();
-    return;
-  }
-  const std::size_t comment = line.FirstApostrophe;
-  if (comment != std::u16string::npos) {
-    // The head before the comment is blank when the "'" is its first other character.
-    if (line.FirstNonSpace == comment) {
-      numericalResult_ = 0;
-      result.assign(NoteLineResult);
-      return;
-    }
-    exp.resize(comment);
-  }
-  try {
-    Evaluate(exp, result);
-  } catch (const std::bad_alloc&) {
-    // Out of memory part-way: leave the instance consistent and usable, and let the caller
-    // (a component entry point, a program's main) report the failure as such.
-    numericalResult_ = 0;
-    impl_->OpenItems.clear();
-    impl_->VarsListStale = true;
-    throw;
-  }
-}
-
-// A line is read into tokens by the one fast front end when it is plain, and rewritten step by
-// step otherwise; either way the evaluator reads the tokens of one source through the
-// tokenizer.
-void EngineState::Evaluate(const std::u16string& head, std::u16string& result) {
-  Impl& impl = *impl_;
-  if (impl.ReadsPlainLines && impl.PlainLine.Start(head) == PlainDecline::None) {
-    impl.Tokens.Start(impl.PlainLine);
-  } else {
-    // Only here can a host function have called back (an engine with host functions rewrites
-    // every line): the tokens being read must stay as they are.
-    if (impl.Hosts.CallingBack) [[unlikely]] {
-      throw std::logic_error("numbrel: an engine was asked to evaluate a line inside its own evaluation");
-    }
-    impl.Rewritten = RewriteExpression(head, impl, impl.ActiveHosts);
-    if (errorCaptured_) {
-      numericalResult_ = 0;
-      result.assign(ErrorResult);
-      return;
-    }
-    impl.Canonical.Start(impl.Rewritten);
-    impl.Tokens.Start(impl.Canonical);
-  }
-  if (impl.Tokens.CurrentTokenType() == TokenType::None) {
-    RaiseEvalError(EvalErrorCode::Empty);
-    numericalResult_ = 0;
-    result.assign(ErrorResult);
-    return;
-  }
-  impl.Context.Functions = impl.Functions;
-  impl.Context.ApproximateBit = approximateBit_;
-  Evaluator evaluator(impl.Context, impl.Tokens);
-  const double value = evaluator.Evaluate();
-  // Text left over after the whole expression is a syntax error.
-  if (!evaluator.Abandoned() && impl.Tokens.CurrentTokenType() != TokenType::None) {
-    RaiseEvalError(EvalErrorCode::Syntax);
-  }
-  Classify(value, result);
-  if (errorCaptured_) {
-    result.assign(ErrorResult);
-    numericalResult_ = 0;
-  }
-  impl.VarsListStale = true;
-}
-
 // Turns the expression's value into the result text and the numeric result.
-void EngineState::Classify(double value, std::u16string& result) {
+[[gnu::always_inline]] inline void EngineState::Classify(double value, std::u16string& result) {
+  // An integer other than 0 below 10^15 passes every test below.
+  if (AssignWholeText(result, value)) {
+    numericalResult_ = value;
+    return;
+  }
   if (std::isnan(value)) {
     RaiseEvalError(EvalErrorCode::Overflow);
     numericalResult_ = 0;
@@ -234,9 +165,104 @@ void EngineState::Classify(double value, std::u16string& result) {
     return;
   }
   numericalResult_ = value;
-  result.clear();
-  AppendText(result, value);
+  AssignText(result, value);
 }
+
+// Evaluates the tokens that the tokenizer has started to read, of which there is one at least.
+[[gnu::always_inline]] inline void EngineState::Evaluate(std::u16string& result) {
+  Impl& impl = *impl_;
+  impl.Context.Functions = impl.Functions;
+  impl.Context.ApproximateBit = approximateBit_;
+  Evaluator evaluator(impl.Context, impl.Tokens);
+  const double value = evaluator.Evaluate();
+  // Text left over after the whole expression is a syntax error.
+  if (!evaluator.Abandoned() && impl.Tokens.CurrentTokenType() != TokenType::None) {
+    RaiseEvalError(EvalErrorCode::Syntax);
+  }
+  Classify(value, result);
+  if (errorCaptured_) {
+    result.assign(ErrorResult);
+    numericalResult_ = 0;
+  }
+  impl.VarsListStale = true;
+}
+
+// A line that the fast front end has not taken as it stands: normalized, its comment cut off,
+// and read by the fast front end when normalization made it plain, rewritten step by step
+// otherwise. Only a character the front end declined may have become a plain one (plainAgain):
+// before it, normalization changes nothing. Returns false when the line's result is known
+// without evaluating it.
+[[gnu::always_inline]] inline bool EngineState::StartOtherLine(std::u16string& exp, std::u16string& result, bool plainAgain) {
+  Impl& impl = *impl_;
+  const NormalizedLine line = NormalizeLine(exp);
+  if (line.FirstNonSpace == std::u16string::npos) {
+    RaiseEvalError(EvalErrorCode::Empty);
+    result.clear();
+    return false;
+  }
+  const std::size_t comment = line.FirstApostrophe;
+  if (comment != std::u16string::npos) {
+    // The head before the comment is blank when the "'" is its first other character.
+    if (line.FirstNonSpace == comment) {
+      numericalResult_ = 0;
+      result.assign(NoteLineResult);
+      return false;
+    }
+    exp.resize(comment);
+  }
+  if (impl.ReadsPlainLines && plainAgain && impl.PlainLine.Start(exp) == PlainDecline::None) {
+    impl.Tokens.Start(impl.PlainLine);
+    return true;
+  }
+  // Only here can a host function have called back (an engine with host functions rewrites
+  // every line): the tokens being read must stay as they are.
+  if (impl.Hosts.CallingBack) [[unlikely]] {
+    throw std::logic_error("numbrel: an engine was asked to evaluate a line inside its own evaluation");
+  }
+  impl.Rewritten = RewriteExpression(exp, impl, impl.ActiveHosts);
+  if (errorCaptured_) {
+    numericalResult_ = 0;
+    result.assign(ErrorResult);
+    return false;
+  }
+  impl.Canonical.Start(impl.Rewritten);
+  impl.Tokens.Start(impl.Canonical);
+  // Nothing to read (the fast front end takes no such line).
+  if (impl.Tokens.CurrentTokenType() == TokenType::None) {
+    RaiseEvalError(EvalErrorCode::Empty);
+    numericalResult_ = 0;
+    result.assign(ErrorResult);
+    return false;
+  }
+  return true;
+}
+
+// Every line is read into tokens by one source that the tokenizer reads: the fast front end
+// for a plain line, or the reader of the text that the step-by-step rewriting gives. The fast
+// front end first reads the line as it stands, up to its comment: normalization changes none
+// of the characters of a head it takes.
+void EngineState::GetExpressionValue(std::u16string& exp, std::u16string& result) {
+  errorCaptured_ = false;
+  Impl& impl = *impl_;
+  try {
+    const PlainDecline why = impl.ReadsPlainLines ? impl.PlainLine.Start(exp) : PlainDecline::Character;
+    if (why == PlainDecline::None) {
+      exp.resize(impl.PlainLine.HeadLength());
+      impl.Tokens.Start(impl.PlainLine);
+    } else if (!StartOtherLine(exp, result, why == PlainDecline::Character)) {
+      return;
+    }
+    Evaluate(result);
+  } catch (const std::bad_alloc&) {
+    // Out of memory part-way: leave the instance consistent and usable, and let the caller
+    // (a component entry point, a program's main) report the failure as such.
+    numericalResult_ = 0;
+    impl.OpenItems.clear();
+    impl.VarsListStale = true;
+    throw;
+  }
+}
+
 
 std::string EngineState::GetExpressionValue(std::string& exp) {
   std::u16string text = FromUtf8(exp);

@@ -42,6 +42,15 @@ constexpr std::array<Kind, 128> Kinds = BuildKinds();
 
 constexpr Kind KindOf(char16_t c) { return c < 128 ? Kinds[c] : Kind::Other; }
 
+// Start tells the lines that begin with a character of class Other by the classes it lacks.
+constexpr bool OthersLackPlainClasses() {
+  for (std::size_t c = 0; c < Kinds.size(); ++c) {
+    if ((Kinds[c] == Kind::Other) != ((lexclass::Table[c] & PlainLineReader::PlainClasses) == 0)) return false;
+  }
+  return true;
+}
+static_assert(OthersLackPlainClasses());
+
 // The texts of the numbers the reader puts in: the "0" before a sign, the base of a
 // scientific literal's power.
 constexpr std::u16string_view ImpliedZeroText = u"0";
@@ -325,7 +334,7 @@ class PlainReader {
     for (;;) {
       const char16_t c = *p_;
       if constexpr (Windowed) {
-        if (output_.Next() >= until && p_ != end_ && !output_.MayJoin(c)) {
+        if (output_.Next() >= until && !EndsHead(c) && !output_.MayJoin(c)) {
           state = ReaderState{p_, lastNonSpace_, lastDelimiter_, balance_, false};
           return PlainDecline::None;
         }
@@ -338,8 +347,9 @@ class PlainReader {
         case Kind::Point: why = ReadNumber(); break;
         case Kind::Letter: why = ReadName(); break;
         case Kind::Other:
-          // The NUL at the end ends the line; any other such character sends it elsewhere.
-          if (p_ != end_) return PlainDecline::Character;
+          // The NUL at the end and the comment mark end the head; any other such character
+          // sends the line elsewhere.
+          if (!EndsHead(c)) return PlainDecline::Character;
           return Finish(state);
       }
       if (why != PlainDecline::None) return why;
@@ -347,18 +357,24 @@ class PlainReader {
   }
 
  private:
+  // Returns true when c, at p_, ends the head of the line: the end of the text or a comment.
+  [[gnu::always_inline]] bool EndsHead(char16_t c) const { return p_ == end_ || c == CommentMark; }
+
+  // At the end of the head: state.P tells where it is.
   [[gnu::always_inline]] PlainDecline Finish(ReaderState& state) {
     if (balance_ != 0) return PlainDecline::Unbalanced;
     if (lastNonSpace_ == 0) return PlainDecline::Empty;
     output_.Finish();
+    state.P = p_;
     if constexpr (Windowed) state.Finished = true;
     return PlainDecline::None;
   }
 
-  // Skips the spaces after a word at q; returns false unless a delimiter or the end follows.
+  // Skips the spaces after a word at q; returns false unless a delimiter or the end of the
+  // head follows.
   [[gnu::always_inline]] bool EndsItem(const char16_t*& q) const {
     while (*q == u' ') ++q;
-    return KindOf(*q) == Kind::Delimiter || q == end_;
+    return KindOf(*q) == Kind::Delimiter || q == end_ || *q == CommentMark;
   }
 
   [[gnu::always_inline]] PlainDecline ReadDelimiter(char16_t c) {
@@ -380,11 +396,17 @@ class PlainReader {
     const DecimalRun run = ScanDecimalRunToNul(begin);
     p_ += run.Length;
     if (lastDelimiter_ == u')') return PlainDecline::GluedToGroup;
-    if (run.Digits == 0 || *p_ == u'.') return PlainDecline::NumberForm;
-    if (StartsExponent(p_[-1], FoldCase(*p_))) return ReadScientific(begin, run);
+    if (run.Digits == 0) return PlainDecline::NumberForm;
+    const char16_t c = *p_;
     const char16_t* next = p_;
-    if (!EndsItem(next)) return PlainDecline::NoDelimiterAfter;
-    if (*next == u'(') return PlainDecline::GluedToGroup;
+    // Most numbers end at a delimiter other than "(", or at the end of the line: then none of
+    // the tests below declines.
+    if (!((KindOf(c) == Kind::Delimiter && c != u'(') || p_ == end_)) {
+      if (c == u'.') return PlainDecline::NumberForm;
+      if (StartsExponent(p_[-1], FoldCase(c))) return ReadScientific(begin, run);
+      if (!EndsItem(next)) return PlainDecline::NoDelimiterAfter;
+      if (*next == u'(') return PlainDecline::GluedToGroup;
+    }
     output_.PutNumber({begin, run.Length}, run);
     lastNonSpace_ = p_[-1];
     p_ = next;
@@ -530,14 +552,16 @@ struct PlainLineReader::Windows {
 PlainLineReader::PlainLineReader() = default;
 PlainLineReader::~PlainLineReader() = default;
 
-PlainDecline PlainLineReader::Start(const std::u16string& line) {
+PlainDecline PlainLineReader::Read(const std::u16string& line) {
   run_.Reset();
   const char16_t* const end = line.data() + line.size();
   if (line.size() <= MaxCutLength) {
     Output<Mode::Cut> output(line.size(), run_, names_);
     whole_ = output.Next();
     ReaderState state{line.data()};
-    return ReadPlainLine<Mode::Cut, false>(end, state, output, nullptr);
+    const PlainDecline why = ReadPlainLine<Mode::Cut, false>(end, state, output, nullptr);
+    head_ = static_cast<std::size_t>(state.P - line.data());
+    return why;
   }
   whole_ = nullptr;
   if (!windows_) windows_ = std::make_unique<Windows>();
@@ -548,15 +572,14 @@ PlainDecline PlainLineReader::Start(const std::u16string& line) {
     ReaderState state{windows.Line.data()};
     const PlainDecline why = ReadPlainLine<Mode::Check, false>(windows.Line.data() + windows.Line.size(), state, check, nullptr);
     if (why != PlainDecline::None) return why;
+    head_ = static_cast<std::size_t>(state.P - windows.Line.data());
   }
   windows.Writer = Output<Mode::Window>(windows.Line);
   windows.State = ReaderState{windows.Line.data()};
   return PlainDecline::None;
 }
 
-const Token* PlainLineReader::NextTokens() {
-  // A line cut whole is one run.
-  if (whole_ != nullptr) return whole_;
+const Token* PlainLineReader::NextWindow() {
   Windows& windows = *windows_;
   Token* const first = run_.Open(WindowTokens + WindowSlack + 2);
   Token* next = first;

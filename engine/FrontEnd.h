@@ -34,32 +34,51 @@ enum class PlainDecline : std::uint8_t {
   Empty,             ///< nothing but spaces
 };
 
-/// Reads a line (before its comment, normalized) when it is plain: ASCII letters, digits, ".",
-/// spaces and the one-character delimiters only, no word operator, no name glued to a
-/// parenthesis unless it is a function name, and scientific literals only of the form digits
-/// [. digits] "e" [sign] digits standing alone; the rewriting raises no error on such a line.
-/// Its tokens are then exactly those that the tokenizer reads from the rewritten text, short
-/// literals already read and the group "(10^" exponent ")" of a scientific literal already
-/// computed.
+/// Reads a line up to its comment (the first "'") when that part, its head, is plain: ASCII
+/// letters, digits, ".", spaces and the one-character delimiters only, no word operator, no
+/// name glued to a parenthesis unless it is a function name, and scientific literals only of
+/// the form digits [. digits] "e" [sign] digits standing alone; the rewriting raises no error
+/// on such a head, and normalization changes none of its characters. Its tokens are then
+/// exactly those that the tokenizer reads from the rewritten head, short literals already read
+/// and the group "(10^" exponent ")" of a scientific literal already computed.
 class PlainLineReader final : public TokenSource {
  public:
+  /// The classes of the characters a plain head is made of (Lexical.h).
+  static constexpr std::uint8_t PlainClasses =
+      lexclass::Space | lexclass::Delimiter | lexclass::NameStart | lexclass::NumberStart;
+
   PlainLineReader();
   ~PlainLineReader();
   PlainLineReader(const PlainLineReader&) = delete;
   PlainLineReader& operator=(const PlainLineReader&) = delete;
 
-  /// Reads line through once. Returns None when the reader takes it: its tokens are then
-  /// handed out by NextTokens, from its start; a line of up to MaxCutLength characters is cut
-  /// whole, a longer one a window at a time, from a copy of its own. Raises no error.
-  PlainDecline Start(const std::u16string& line);
+  /// Reads line through once, up to its comment. Returns None when the reader takes it: the
+  /// tokens of its head are then handed out by NextTokens, from its start; a line of up to
+  /// MaxCutLength characters is cut whole, a longer one a window at a time, from a copy of its
+  /// own. Raises no error.
+  PlainDecline Start(const std::u16string& line) {
+    // A line that begins with a character no plain head begins with, as comment lines and
+    // full-width lines do, is told at once (line[0] is the NUL of an empty line).
+    if (const char16_t first = line[0]; (lexclass::Of(first) & PlainClasses) == 0) {
+      return first == CommentMark || line.empty() ? PlainDecline::Empty : PlainDecline::Character;
+    }
+    return Read(line);
+  }
+  /// The length of the head of the line taken last: where its comment begins, or its length.
+  std::size_t HeadLength() const { return head_; }
 
-  const Token* NextTokens() override;
+  /// A line cut whole is one run.
+  const Token* NextTokens() override { return whole_ != nullptr ? whole_ : NextWindow(); }
 
  private:
+  PlainDecline Read(const std::u16string& line);
+  const Token* NextWindow();
+
   struct Windows;
   TokenRun run_;
   std::u16string names_;  // the lower-case names of a line cut whole
   const Token* whole_ = nullptr;
+  std::size_t head_ = 0;
   std::unique_ptr<Windows> windows_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The seam between the evaluator and the function library: what a function call is given.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -39,7 +40,9 @@ class ArgumentList {
     if (size_ == 1) {
       one_ = *first;  // the most frequent list by far, kept without the vector
     } else {
-      raw_.assign(first, last);
+      // The vector only grows: its first size_ values are the list's.
+      if (raw_.size() < size_) raw_.resize(size_);
+      std::copy(first, last, raw_.begin());
     }
     rounded_ = false;
   }
@@ -64,7 +67,7 @@ class ArgumentList {
 
   std::size_t size_ = 0;
   double one_ = 0;
-  std::vector<double> raw_;  // a list of any other size
+  std::vector<double> raw_;  // a list of any other size, in its first size_ values
   mutable std::vector<ArgumentItem> items_;
   mutable bool rounded_ = false;
 };

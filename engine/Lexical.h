@@ -247,6 +247,9 @@ constexpr bool TakesImpliedZero(char16_t c, char16_t previous) {
 /// rather than continuing a name: previous is a digit or ".".
 constexpr bool StartsExponent(char16_t previous, char16_t c) { return c == u'e' && IsNumberStart(previous); }
 
+/// The mark that begins a line's comment: the line's expression ends before it.
+inline constexpr char16_t CommentMark = u'\'';
+
 /// The texts that the constants pi and e are replaced by, and the value of pi: the double
 /// nearest to its text (the quotient of two exact doubles is correctly rounded).
 inline constexpr std::u16string_view PiText = u"3.14159265358979";

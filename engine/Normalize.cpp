@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/Lexical.h"
+
 namespace numbrel {
 namespace {
 
@@ -126,7 +128,7 @@ void NormalizeAt(char16_t* data, std::size_t i, NormalizedLine& found) {
   if (c >= u'\u2018') data[i] = c = HalfWidth(c);
   if (c == u' ') return;
   if (found.FirstNonSpace == npos) found.FirstNonSpace = i;
-  if (c == u'\'' && found.FirstApostrophe == npos) found.FirstApostrophe = i;
+  if (c == CommentMark && found.FirstApostrophe == npos) found.FirstApostrophe = i;
 }
 
 // Lines are scanned a block of ScanBlock characters at a time: a block without a character
@@ -159,7 +161,7 @@ bool ScanUnchangedBlock(const char16_t* data, std::size_t at, NormalizedLine& fo
     }
   }
   if (found.FirstApostrophe == npos) {
-    const std::uint32_t apostrophes = mask(u'\'');
+    const std::uint32_t apostrophes = mask(CommentMark);
     if (apostrophes != 0) {
       found.FirstApostrophe = at + static_cast<std::size_t>(std::countr_zero(apostrophes)) / 2;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "common/BitCast.h"
@@ -237,14 +238,7 @@ bool UsesPlainForm(const DecimalDigits& d) {
   return (-d.Exponent - 1) + d.Count <= 15;
 }
 
-constexpr std::array<char16_t, 200> DigitPairs = [] {
-  std::array<char16_t, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char16_t>(u'0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char16_t>(u'0' + i % 10);
-  }
-  return pairs;
-}();
+using detail::DigitPairs;
 
 // Writes the two digits of the integer part of the 32.32 fixed-point y at out and returns the
 // fraction times 100, which brings the next two digits into the integer part.
@@ -367,19 +361,8 @@ char16_t* WriteWhole(char16_t* out, std::uint64_t n) {
     return out;
   }
   char16_t digits[20];
-  char16_t* const end = digits + 20;
-  char16_t* p = end;
-  for (; n >= 100; n /= 100) {
-    p -= 2;
-    std::memcpy(p, &DigitPairs[2 * static_cast<std::size_t>(n % 100)], 2 * sizeof(char16_t));
-  }
-  if (n >= 10) {
-    p -= 2;
-    std::memcpy(p, &DigitPairs[2 * static_cast<std::size_t>(n)], 2 * sizeof(char16_t));
-  } else {
-    *--p = static_cast<char16_t>(u'0' + n);
-  }
-  while (p != end) *out++ = *p++;
+  char16_t* const end = digits + std::size(digits);
+  for (const char16_t* p = detail::WriteWholeBefore(end, n, false); p != end;) *out++ = *p++;
   return out;
 }
 
@@ -477,6 +460,7 @@ int FloorLog10OfPowerOfTwo(int b) { return (b * 78913) >> 18; }
 
 void WriteEightDigits(char16_t* out, std::uint32_t n) { numbrel::WriteEightDigits(out, n); }
 
+
 bool ExactFifteenDigits(double magnitude, bool portableArithmetic, std::uint64_t& digits, int& exponent) {
   DecimalDigits d;
   const bool exact = portableArithmetic ? TryDecomposeExactly<PortableUInt128>(magnitude, d)
@@ -504,6 +488,12 @@ std::u16string NumberToSignedText(double x) {
 void AppendSignedText(std::u16string& out, double x) { AppendNumber(out, x, true); }
 
 void AppendText(std::u16string& out, double x) { AppendNumber(out, x, false); }
+
+void AssignText(std::u16string& out, double x) {
+  if (AssignWholeText(out, x)) return;
+  out.clear();
+  AppendNumber(out, x, false);
+}
 
 Converted<double> RoundToTextDigits(double x) {
   if (!std::isfinite(x)) return {x, ConversionStatus::Failure};

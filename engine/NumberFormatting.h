@@ -2,7 +2,11 @@
 // The text forms of Numbers: the result text, the signed text of listings and argument lists,
 // and the value a 15-digit text reads back as.
 
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/Converted.h"
@@ -22,6 +26,55 @@ std::u16string NumberToSignedText(double x);
 void AppendSignedText(std::u16string& out, double x);
 /// Appends NumberToText(x) to out.
 void AppendText(std::u16string& out, double x);
+/// Replaces out by NumberToText(x), its room kept.
+void AssignText(std::u16string& out, double x);
+
+namespace detail {
+/// The two digits of each number below 100.
+inline constexpr std::array<char16_t, 200> DigitPairs = [] {
+  std::array<char16_t, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char16_t>(u'0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char16_t>(u'0' + i % 10);
+  }
+  return pairs;
+}();
+
+/// Writes the digits of n, two at a time, so that they end at end, with a "-" before them when
+/// negative, and returns where they begin.
+inline char16_t* WriteWholeBefore(char16_t* end, std::uint64_t n, bool negative) {
+  char16_t* p = end;
+  for (; n >= 100; n /= 100) {
+    p -= 2;
+    std::memcpy(p, &DigitPairs[2 * static_cast<std::size_t>(n % 100)], 2 * sizeof(char16_t));
+  }
+  if (n >= 10) {
+    p -= 2;
+    std::memcpy(p, &DigitPairs[2 * static_cast<std::size_t>(n)], 2 * sizeof(char16_t));
+  } else {
+    *--p = static_cast<char16_t>(u'0' + n);
+  }
+  if (negative) *--p = u'-';
+  return p;
+}
+}  // namespace detail
+
+/// When x is an integer other than 0 of at most 15 digits, the most frequent result, replaces
+/// out by NumberToText(x) at once and returns true; otherwise returns false. Below 10^15 the
+/// truncated magnitude and its double are exact, whatever the rounding mode: they are equal
+/// exactly when the magnitude is an integer.
+inline bool AssignWholeText(std::u16string& out, double x) {
+  const double magnitude = std::fabs(x);
+  if (!(magnitude < 1e15)) return false;
+  const auto whole = static_cast<std::int64_t>(magnitude);
+  if (whole == 0 || static_cast<double>(whole) != magnitude) return false;
+  char16_t text[16];
+  char16_t* const end = text + 16;
+  const char16_t* const first = detail::WriteWholeBefore(end, static_cast<std::uint64_t>(whole), x < 0);
+  out.clear();
+  out.append(first, static_cast<std::size_t>(end - first));
+  return true;
+}
 
 /// Returns x rounded to 15 significant digits exactly as its text would read back: the value of
 /// TextToNumber(NumberToSignedText(x)). Overflow when that text lies beyond the double range

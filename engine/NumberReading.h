@@ -98,7 +98,8 @@ constexpr bool IsShortDecimal(const DecimalRun& run) { return run.Digits != 0 &&
 /// Returns the value of a short run (IsShortDecimal). Both operands of the division are exact,
 /// so its one rounding gives the correctly rounded value.
 inline double ShortDecimalValue(const DecimalRun& run) {
-  return static_cast<double>(run.Mantissa) / PowersOfTen[run.FractionDigits];
+  // A mantissa of at most 15 digits converts as a signed integer, which takes one instruction.
+  return static_cast<double>(static_cast<std::int64_t>(run.Mantissa)) / PowersOfTen[run.FractionDigits];
 }
 
 /// Reads text when it is a short plain decimal (digits with at most one "." and 1 to

@@ -64,8 +64,8 @@ double ApplyOtherOperator(Delimiter op, double left, double right, std::int32_t 
 
 /// Returns left op right for a binary operator or the comma, rounded to approximateBit places
 /// when rounding is on. A division by 0 raises code 5 and gives left; a result of "+", "-", "*"
-/// or "/" beyond the range raises code 6 and stands unrounded. "+", "-", "*" and "/", most of
-/// the operators of a line, are worked here, inline.
+/// or "/" beyond the range raises code 6 and stands unrounded. "+", "-", "*", "/" and the
+/// comma, most of the operators of a line, are worked here, inline.
 inline double ApplyBinaryOperator(Delimiter op, double left, double right, std::int32_t approximateBit,
                                   ErrorSink& errors) {
   double result = 0;
@@ -73,6 +73,7 @@ inline double ApplyBinaryOperator(Delimiter op, double left, double right, std::
     case Delimiter::Plus: result = left + right; break;
     case Delimiter::Minus: result = left - right; break;
     case Delimiter::Times: result = left * right; break;
+    case Delimiter::Comma: return IsRoundingOn(approximateBit) ? RoundDecimal(right, approximateBit) : right;
     case Delimiter::Divide:
       if (right == 0) {
         // left stays, and is rounded, whatever it is.

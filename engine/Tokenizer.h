@@ -207,7 +207,7 @@ class TokenCursor : public TokenPosition {
     if (current_->Type == TokenType::None) [[unlikely]] ArriveAtStop();
   }
   /// NextToken where the current token is a delimiter.
-  void NextAfterDelimiter() {
+  [[gnu::always_inline]] void NextAfterDelimiter() {
     ++current_;
     if (current_->Type == TokenType::Variable) {
       variableIndex_ = tokens_.variables_.FindOrAdd(current_->View(), current_->NameKey);

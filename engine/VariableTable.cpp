@@ -3,11 +3,10 @@
 namespace numbrel {
 namespace {
 
-// The hash of name, whose key (KeyOf) holds its last eight units: the units before those (of a
-// longer name) are folded in FNV-1a's way, and a multiplication spreads it all over the high
-// half, whose low bits the index uses, also for names that differ only in their last digits
-// ("v1" to "v1000000").
+// The hash of name, whose key (KeyOf) holds its last eight units: for a longer name the units
+// before those are folded in FNV-1a's way, and the same multiplication spreads it.
 std::uint32_t HashOf(std::u16string_view name, std::uint64_t key) {
+  if (name.size() <= 8) return VariableTable::ShortHashOf(name.size(), key);
   std::uint64_t folded = key ^ (std::uint64_t{name.size()} << 56);
   for (std::size_t i = 0; i + 8 < name.size(); ++i) folded = (folded ^ name[i]) * 0x0000'0100'0000'01B3u;
   return static_cast<std::uint32_t>((folded * 0x9E37'79B9'7F4A'7C15u) >> 32);
@@ -58,12 +57,19 @@ std::size_t VariableTable::Find(std::u16string_view name) const {
 }
 
 std::size_t VariableTable::FindOrAdd(std::u16string_view name, std::uint64_t key, bool exact) {
+  // A name of one ASCII character present is found before this (in the header).
   const bool oneCharacter = name.size() == 1 && name[0] < oneCharacter_.size();
-  if (oneCharacter && oneCharacter_[name[0]] != 0) return oneCharacter_[name[0]] - 1;
-  if ((records_.size() + 1) * 2 > slots_.size()) Grow();
   const std::uint32_t hash = HashOf(name, key);
-  const std::size_t slot = Probe(name, hash, key, exact);
-  if (slots_[slot] != 0) return slots_[slot] - 1;
+  std::size_t slot = 0;
+  if (!slots_.empty()) {
+    slot = Probe(name, hash, key, exact);
+    if (slots_[slot] != 0) return slots_[slot] - 1;
+  }
+  // Absent: room for one more, then where it goes.
+  if ((records_.size() + 1) * 2 > slots_.size()) {
+    Grow();
+    slot = Probe(name, hash, key, exact);
+  }
   const std::size_t index = records_.size();
   if (oneCharacter) oneCharacter_[name[0]] = static_cast<std::uint32_t>(index + 1);
   // Room first, so that the pushes below cannot leave the two vectors unequal. The room grows

@@ -23,7 +23,18 @@ class VariableTable {
   std::size_t FindOrAdd(std::u16string_view name) { return FindOrAdd(name, KeyOf(name)); }
   /// The same for a name whose key (KeyOf) is known already, as the readers of a line know it.
   std::size_t FindOrAdd(std::u16string_view name, std::uint64_t key) {
-    return FindOrAdd(name, key, name.size() <= 8 && (key & NotAsciiBits) == 0);
+    // A name of one ASCII character, the most frequent kind, is found at once.
+    if (name.size() == 1 && name[0] < oneCharacter_.size() && oneCharacter_[name[0]] != 0) {
+      return oneCharacter_[name[0]] - 1;
+    }
+    const bool exact = name.size() <= 8 && (key & NotAsciiBits) == 0;
+    // So is a short ASCII name that stands in the first slot its hash leads to, as nearly every
+    // name of a line does.
+    if (exact && !slots_.empty()) {
+      const std::uint32_t slot = slots_[ShortHashOf(name.size(), key) & (slots_.size() - 1)];
+      if (slot != 0 && keys_[slot - 1] == key && records_[slot - 1].Name.size() == name.size()) return slot - 1;
+    }
+    return FindOrAdd(name, key, exact);
   }
 
   /// Returns the key the table hashes a name by: its last eight code units, a byte each, any
@@ -34,6 +45,13 @@ class VariableTable {
     std::uint64_t key = 0;
     for (const char16_t c : name) key = key << 8 | (c < 0x80 ? c : 0x80);
     return key;
+  }
+
+  /// Returns the hash the table keeps a name of at most eight units by, from its size and key:
+  /// a multiplication spreads them over the high half, whose low bits the index uses, also for
+  /// names that differ only in their last digits ("v1" to "v1000000").
+  static constexpr std::uint32_t ShortHashOf(std::size_t size, std::uint64_t key) {
+    return static_cast<std::uint32_t>(((key ^ (std::uint64_t{size} << 56)) * 0x9E37'79B9'7F4A'7C15u) >> 32);
   }
 
   VariableRecord& operator[](std::size_t index) { return records_[index]; }

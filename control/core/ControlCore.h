@@ -12,34 +12,37 @@
 #include <string_view>
 #include <variant>
 
+#include <numbrel/numbrel-control.h>
+
 #include "common/SettingTable.h"
 #include "engine/EngineState.h"
 
 namespace numbrel::control {
 
-/// The dispatch identifiers of the members of _Numbrel.
+/// The dispatch identifiers of the members of _Numbrel: the control's contract
+/// (numbrel/numbrel-control.h), which both faces serve.
 namespace dispid {
-inline constexpr std::int32_t ClearVarList = 0x60030031;
-inline constexpr std::int32_t GetVariableValue = 0x60030032;
-inline constexpr std::int32_t GetExpressionValue = 0x60030034;
-inline constexpr std::int32_t ShowAbout = 0x60030035;
-inline constexpr std::int32_t ErrorShowEnabled = 0x68030005;
-inline constexpr std::int32_t NumericalResult = 0x68030004;
-inline constexpr std::int32_t VarsList = 0x68030003;
-inline constexpr std::int32_t ErrorCaptured = 0x68030002;
-inline constexpr std::int32_t ErrorNumber = 0x68030001;
-inline constexpr std::int32_t ErrorWindowCaption = 0x68030000;
-inline constexpr std::int32_t ApproximateBit = 0x68030036;
+inline constexpr std::int32_t ClearVarList = NB_DISPID_CLEAR_VAR_LIST;
+inline constexpr std::int32_t GetVariableValue = NB_DISPID_GET_VARIABLE_VALUE;
+inline constexpr std::int32_t GetExpressionValue = NB_DISPID_GET_EXPRESSION_VALUE;
+inline constexpr std::int32_t ShowAbout = NB_DISPID_SHOW_ABOUT;
+inline constexpr std::int32_t ErrorShowEnabled = NB_DISPID_ERROR_SHOW_ENABLED;
+inline constexpr std::int32_t NumericalResult = NB_DISPID_NUMERICAL_RESULT;
+inline constexpr std::int32_t VarsList = NB_DISPID_VARS_LIST;
+inline constexpr std::int32_t ErrorCaptured = NB_DISPID_ERROR_CAPTURED;
+inline constexpr std::int32_t ErrorNumber = NB_DISPID_ERROR_NUMBER;
+inline constexpr std::int32_t ErrorWindowCaption = NB_DISPID_ERROR_WINDOW_CAPTION;
+inline constexpr std::int32_t ApproximateBit = NB_DISPID_APPROXIMATE_BIT;
 }  // namespace dispid
 
 /// The fixed extent, 660 by 660 twips, in HIMETRIC units (0.01 mm).
-inline constexpr std::int32_t ExtentHimetric = 1164;
+inline constexpr std::int32_t ExtentHimetric = NB_NUMBREL_EXTENT_HIMETRIC;
 /// The class's miscellaneous status flags: recompose on resize, cannot link inside, inside-out,
 /// activate when visible, invisible at run time, set client site first.
-inline constexpr std::uint32_t MiscStatusFlags = 0x00020591;
+inline constexpr std::uint32_t MiscStatusFlags = NB_NUMBREL_MISC_STATUS;
 /// The resource numbers of the toolbox bitmap and the design-time face.
-inline constexpr std::uint16_t ToolboxBitmapId = 30000;
-inline constexpr std::uint16_t FacePictureId = 30001;
+inline constexpr std::uint16_t ToolboxBitmapId = NB_RESOURCE_ID_TOOLBOX_BITMAP;
+inline constexpr std::uint16_t FacePictureId = NB_RESOURCE_ID_FACE_PICTURE;
 
 /// The property names, which are also the names of the saved entries (NUL-terminated): the
 /// settings table's.

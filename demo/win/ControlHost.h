@@ -11,17 +11,20 @@
 #include <string>
 #include <string_view>
 
+#include <numbrel/numbrel-control.h>
+
 #include "common/LayoutText.h"
 
 namespace numbrel::demo::win {
 
-/// The dispatch identifiers of the control's members that the demo calls.
+/// The dispatch identifiers of the control's members that the demo calls (its contract,
+/// numbrel/numbrel-control.h).
 enum class DispatchId : DISPID {
-  ClearVarList = 1610809393,
-  GetVariableValue = 1610809394,
-  GetExpressionValue = 1610809396,
-  ShowAbout = 1610809397,
-  VarsList = 1745027075,
+  ClearVarList = NB_DISPID_CLEAR_VAR_LIST,
+  GetVariableValue = NB_DISPID_GET_VARIABLE_VALUE,
+  GetExpressionValue = NB_DISPID_GET_EXPRESSION_VALUE,
+  ShowAbout = NB_DISPID_SHOW_ABOUT,
+  VarsList = NB_DISPID_VARS_LIST,
 };
 
 class SiteObject;

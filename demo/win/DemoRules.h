@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <numbrel/numbrel-control.h>
+
 namespace numbrel::demo::win {
 
 /// The line break of the window's text boxes.
@@ -21,7 +23,7 @@ inline constexpr std::u16string_view ControlFileName = u"Numbrel.ocx";
 inline constexpr std::u16string_view LayoutFileName = u"Form1.layout";
 
 /// The class of the control the demo hosts: its programmatic identifier and its class GUID.
-inline constexpr std::u16string_view NumbrelProgId = u"Numbrelkit.Numbrel";
+inline constexpr std::u16string_view NumbrelProgId = u"" NB_NUMBREL_PROG_ID;
 inline constexpr std::u16string_view NumbrelClassId = u"{5EA0321E-71B1-4A27-A9B0-F93C417DC806}";
 
 /// Returns true when className, the class a saved layout gives the control Numbrel1, names the

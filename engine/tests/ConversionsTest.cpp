@@ -60,6 +60,31 @@ TEST(NumberToTextTest, FormatsFifteenDigitsInPlainOrExponentForm) {
     SCOPED_TRACE(c.Value);
     EXPECT_EQ(NumberToText(c.Value), c.Text);
     EXPECT_EQ(NumberToSignedText(c.Value), c.SignedText);
+    std::u16string assigned = u"x";
+    AssignText(assigned, c.Value);
+    EXPECT_EQ(assigned, c.Text);
+  }
+}
+
+// The integers' own way takes exactly the integers other than 0 below 10^15, and writes the
+// text NumberToText writes, over whatever the string held.
+TEST(NumberToTextTest, WritesTheIntegersBelowTenToFifteenAtOnce) {
+  const double taken[] = {1, -1, 5, 9, 10, -10, 99, 100, 12345, -2147483648.0, 4294967296.0,
+                          999999999999999, -999999999999999, 123456789012345, 100000000000000};
+  const double left[] = {0.0, -0.0, 0.5, -0.5, 1e15, -1e15, 999999999999999.5, 9007199254740992.0,
+                         1e300, 1e-300, std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (const double x : taken) {
+    SCOPED_TRACE(x);
+    std::u16string text = u"previous";
+    EXPECT_TRUE(AssignWholeText(text, x));
+    EXPECT_EQ(text, NumberToText(x));
+  }
+  for (const double x : left) {
+    SCOPED_TRACE(x);
+    std::u16string text = u"previous";
+    EXPECT_FALSE(AssignWholeText(text, x));
+    EXPECT_EQ(text, u"previous");
   }
 }
 
@@ -177,6 +202,9 @@ void ExpectTextsOf(double x, bool all) {
   const bool leadingZero = expected.starts_with("0.");
   if (x < 0) expected.insert(0, "-");
   ASSERT_EQ(ToUtf8(NumberToText(x)), expected) << std::hexfloat << x;
+  std::u16string assigned = u"a longer text before";
+  AssignText(assigned, x);
+  ASSERT_EQ(ToUtf8(assigned), expected) << std::hexfloat << x;
   if (!all) return;
   ASSERT_EQ(RoundToTextDigits(x).Value, std::strtod(expected.c_str(), nullptr)) << std::hexfloat << x;
   if (leadingZero) expected.erase(x < 0 ? 1 : 0, 1);

@@ -297,7 +297,12 @@ TEST(FrontEndTest, AgreesWithTheReferenceOnChosenLines) {
       u"x=1e308*10", u"x/0", u"-x/0", u"(0-x)/0+1", u"(x-x)/0",
       u"9.1E+49cov(mutation(4,2)", u"2e5x(1", u"2E5 sin(1",
       // The longest names, aliases that the rewriting replaces.
-      u"permutation(5,2)+COMBINATION(6,3)", u"x=combination (4)", u"Permutation"};
+      u"permutation(5,2)+COMBINATION(6,3)", u"x=combination (4)", u"Permutation",
+      // Comments after a plain head, which the fast front end reads as far as the comment, and
+      // after heads it declines or that normalization makes plain.
+      u"5 '", u"x=1'c", u"1+ 'c", u"(1 '1)", u"a>= 'x", u"a<>'", u"2e3'x", u"x'", u"sin(1)'＇",
+      u"1'中文", u"１'x", u"1+1 ’x", u"1+1＇x'y", u"pi ''", u" 'x", u"x and 1 'y", u"(1)(2) 'y",
+      u"1 2 'z"};
   for (const std::int32_t setting : {-1, 0, 2, 15}) {
     Pair pair(setting);
     for (const std::u16string_view line : lines) {

@@ -335,14 +335,17 @@ TEST(RewriteExpressionTest, FastFrontEndAgreesWithTheFullRewritingOnRandomLines)
     std::u16string text;
     for (int n = length(random); n > 0; --n) text += fragments[pick(random)];
     SCOPED_TRACE(ToUtf8(text));
+    // The entry rewrites the line up to its comment; the fast front end reads it as far.
+    const std::u16string head = text.substr(0, text.find(u'\''));
     RecordingSink full;
-    const std::u16string expected = RewriteExpression(text, full);
+    const std::u16string expected = RewriteExpression(head, full);
     const PlainDecline why = reader.Start(text);
     if (why != PlainDecline::None) {
       if (full.Codes.empty()) ++declinedGood;
       continue;
     }
     ++taken;
+    ASSERT_EQ(reader.HeadLength(), head.size());
     ASSERT_EQ(full.Codes, std::vector<int>{});
     ASSERT_EQ(ListTokens(reader), ReadTokens(expected));
   }

@@ -110,6 +110,27 @@ TEST(VariableTableTest, FindsEveryNameAtItsPlaceUntilCleared) {
   }
 }
 
+// Names that share their key (the last eight units) or their first slot are told apart, while
+// the table grows past many sizes: names that differ only before their last eight units, a NUL
+// before a name (the same key, one unit more), names beyond ASCII and thousands of short names.
+TEST(VariableTableTest, TellsNamesApartThatShareAKeyOrASlot) {
+  std::vector<std::u16string> names = {u"a", std::u16string(u"\0a", 2), u"abcdefghij", u"xbcdefghij",
+                                       u"bcdefghij", u"cdefghij", std::u16string(u"\0cdefghij", 9),
+                                       u"\u00e9", u"\u00e9\u00e9", u"v1", u"v1\u00e9"};
+  for (int i = 0; i < 3000; ++i) names.push_back(u"w" + FromUtf8(std::to_string(i)));
+  VariableTable table;
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      ASSERT_EQ(table.FindOrAdd(names[i]), i) << ToUtf8(names[i]) << " in round " << round;
+      ASSERT_EQ(table.Find(names[i]), i) << ToUtf8(names[i]) << " in round " << round;
+    }
+  }
+  EXPECT_EQ(table.Size(), names.size());
+  for (const std::u16string& absent : {std::u16string(u"\0\0a", 3), std::u16string(u"w3000"), std::u16string(u"ybcdefghij")}) {
+    EXPECT_EQ(table.Find(absent), VariableTable::npos) << ToUtf8(absent);
+  }
+}
+
 TEST_F(TokenizerTest, RefusesAnUnrecognizedCharacterWithoutConsumingIt) {
   Load(u"$5");
   for (int i = 0; i < 2; ++i) {

@@ -297,7 +297,8 @@ class EngineState final {
  private:
   struct Impl;
   void RaiseEvalError(EvalErrorCode code, std::u16string_view detail = {});
-  void Evaluate(const std::u16string& head, std::u16string& result);
+  bool StartOtherLine(std::u16string& exp, std::u16string& result, bool plainAgain);
+  void Evaluate(std::u16string& result);
   void Classify(double value, std::u16string& result);
 
   std::unique_ptr<Impl> impl_;
