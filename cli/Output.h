@@ -82,7 +82,10 @@ class Output {
                  bool crLf) {
     if (front.size() <= PieceUnits && back.size() <= ShortUnits &&
         MaxUtf8Size(front.size()) + middle.size() + MaxUtf8Size(ShortUnits) + 2 <= Capacity - size_) {
-      return FinishLine(EncodeUtf8(front, buffer_.get() + size_), middle, back, crLf);
+      // The line as the engine left it is most often ASCII (its comment cut, its full-width
+      // characters made half-width): narrowed here.
+      char* const out = buffer_.get() + size_;
+      return FinishLine(NarrowAscii(front, out) ? out + front.size() : EncodeUtf8(front, out), middle, back, crLf);
     }
     Put(front);
     return EndLineInPieces(middle, back, crLf);

@@ -156,10 +156,12 @@ template <std::size_t Size>
   if (count < 8) {
     return detail::NarrowPiece<4>(from, bytes) & detail::NarrowPiece<4>(from + count - 4, bytes + count - 4);
   }
-  // Pieces of eight, the last reaching back over units already narrowed.
-  bool ascii = true;
-  for (std::size_t i = 0; i + 8 < count; i += 8) ascii &= detail::NarrowPiece<8>(from + i, bytes + i);
-  return ascii & detail::NarrowPiece<8>(from + count - 8, bytes + count - 8);
+  // Pieces of eight, the last reaching back over units already narrowed; a text beyond ASCII
+  // is given up at its first piece that is.
+  for (std::size_t i = 0; i + 8 < count; i += 8) {
+    if (!detail::NarrowPiece<8>(from + i, bytes + i)) return false;
+  }
+  return detail::NarrowPiece<8>(from + count - 8, bytes + count - 8);
 #else
   bool ascii = true;
   for (std::size_t k = 0; k < count; ++k) {
