@@ -30,11 +30,12 @@ inline constexpr std::size_t ShortTextSize = 64;
     std::memcpy(to + count - Size, &piece, Size);
   };
   if (count < 4) {
+    // Up to three bytes, one at a time.
     if (count == 0) return;
-    // One to three bytes: the first, the middle and the last cover them.
     to[0] = from[0];
-    to[count / 2] = from[count / 2];
-    to[count - 1] = from[count - 1];
+    if (count == 1) return;
+    to[1] = from[1];
+    if (count == 3) to[2] = from[2];
   } else if (count < 8) {
     copyTwo(std::uint32_t{});
   } else if (count <= 16) {
@@ -126,14 +127,17 @@ template <std::size_t Size>
 #endif
     return WidenAsciiText(bytes, units);
   }
-  bool text = true;
-  for (std::size_t k = 0; k < count; ++k) {
-    // As an unsigned byte less one, NUL and all beyond ASCII are at or above 0x7F.
+  // Up to three bytes, one at a time. As an unsigned byte less one, NUL and all beyond ASCII
+  // are at or above 0x7F.
+  const auto widen = [&](std::size_t k) {
     const auto byte = static_cast<unsigned char>(from[k]);
-    text = byte - 1u < 0x7Fu && text;
     units[k] = byte;
-  }
-  return text;
+    return byte - 1u < 0x7Fu;
+  };
+  if (count == 0) return true;
+  if (count == 1) return widen(0);
+  if (count == 2) return widen(0) & widen(1);
+  return widen(0) & widen(1) & widen(2);
 }
 
 /// Writes text as bytes at bytes when all its units are ASCII; returns false, having written
@@ -142,15 +146,15 @@ template <std::size_t Size>
   const std::size_t count = text.size();
   const char16_t* const from = text.data();
   if (count < 4) {
+    // Up to three units, one at a time.
+    const auto narrow = [&](std::size_t k) {
+      bytes[k] = static_cast<char>(from[k]);
+      return from[k];
+    };
     if (count == 0) return true;
-    // One to three units: the first, the middle and the last cover them.
-    const char16_t first = from[0];
-    const char16_t middle = from[count / 2];
-    const char16_t last = from[count - 1];
-    bytes[0] = static_cast<char>(first);
-    bytes[count / 2] = static_cast<char>(middle);
-    bytes[count - 1] = static_cast<char>(last);
-    return (first | middle | last) < 0x80;
+    if (count == 1) return narrow(0) < 0x80;
+    if (count == 2) return (narrow(0) | narrow(1)) < 0x80;
+    return (narrow(0) | narrow(1) | narrow(2)) < 0x80;
   }
 #if defined(__SSE2__)
   if (count < 8) {
