@@ -491,8 +491,15 @@ void AppendText(std::u16string& out, double x) { AppendNumber(out, x, false); }
 
 void AssignText(std::u16string& out, double x) {
   if (AssignWholeText(out, x)) return;
-  out.clear();
-  AppendNumber(out, x, false);
+  char16_t buffer[MaxNumberText];
+  const auto length = static_cast<std::size_t>(WriteNumber(buffer, x, false) - buffer);
+  // Written where out has its units when it is as long already.
+  if (out.size() >= length) {
+    out.resize(length);
+    std::memcpy(out.data(), buffer, length * sizeof(char16_t));
+  } else {
+    out.assign(buffer, length);
+  }
 }
 
 Converted<double> RoundToTextDigits(double x) {

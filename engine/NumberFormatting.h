@@ -41,7 +41,7 @@ inline constexpr std::array<char16_t, 200> DigitPairs = [] {
 }();
 
 /// Replaces out by the length units from first (a short text), written where out has them when
-/// it is as long already: that takes no call.
+/// it is as long already, a unit at a time, which takes no call.
 inline void AssignUnits(std::u16string& out, const char16_t* first, std::size_t length) {
   if (out.size() >= length) {
     out.resize(length);
