@@ -275,6 +275,13 @@ TEST(FrontEndTest, AgreesWithTheReferenceAroundTheLongestLineCutInAdvance) {
         SCOPED_TRACE("fragment \"" + ToUtf8(fragment) + "\", " + std::to_string(length) + " characters");
         ASSERT_EQ(pair.Evaluate(line), "");
         ASSERT_EQ(pair.ReadVariables(), "");
+        // The same line before a comment, also right after a delimiter or a pair that ends it.
+        for (const std::u16string_view comment : {u"'c", u" '中文 comment", u"<'x", u"<='", u"+ 'y"}) {
+          std::u16string commented = line;
+          commented.append(comment);
+          SCOPED_TRACE("with the comment \"" + ToUtf8(comment) + "\"");
+          ASSERT_EQ(pair.Evaluate(commented), "");
+        }
       }
       std::u16string joined = maker.Line();
       while (joined.size() < length) joined.append(u"+").append(maker.Line());
