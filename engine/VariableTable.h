@@ -30,9 +30,14 @@ class VariableTable {
     const bool exact = name.size() <= 8 && (key & NotAsciiBits) == 0;
     // So is a short ASCII name that stands in the first slot its hash leads to, as nearly every
     // name of a line does.
+    // (The hashes are compared first: a new name then reads what the full search reads.)
     if (exact && !slots_.empty()) {
-      const std::uint32_t slot = slots_[ShortHashOf(name.size(), key) & (slots_.size() - 1)];
-      if (slot != 0 && keys_[slot - 1] == key && records_[slot - 1].Name.size() == name.size()) return slot - 1;
+      const std::uint32_t hash = ShortHashOf(name.size(), key);
+      const std::uint32_t slot = slots_[hash & (slots_.size() - 1)];
+      if (slot != 0 && hashes_[slot - 1] == hash && keys_[slot - 1] == key &&
+          records_[slot - 1].Name.size() == name.size()) {
+        return slot - 1;
+      }
     }
     return FindOrAdd(name, key, exact);
   }
