@@ -83,7 +83,7 @@ bool HoldsWordOperator(std::u16string_view t) {
       ++run;
       continue;
     }
-    if (IsWordOperator(t.substr(i - run, run))) return true;
+    if (IsWordOperator(std::u16string_view(t.data() + (i - run), run))) return true;
     run = 0;
   }
   return false;

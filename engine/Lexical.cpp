@@ -64,12 +64,12 @@ constexpr std::size_t ShortestOf(const Entries& entries, NameOf nameOf) {
 }
 
 constexpr auto Itself = [](std::u16string_view name) { return name; };
-constexpr std::size_t ShortestWordOperator = ShortestOf(WordOperators, [](const WordOperator& entry) { return entry.Word; });
-constexpr std::size_t LongestWordOperator = LongestOf(WordOperators, [](const WordOperator& entry) { return entry.Word; });
+constexpr auto WordOf = [](const WordOperator& entry) { return entry.Word; };
 constexpr std::size_t LongestName = std::max(
     {LongestOf(FunctionNames, Itself), LongestOf(FunctionAliases, Itself),
-     LongestOf(Constants, Itself), LongestWordOperator});
-static_assert(ShortestWordOperator == 2 && LongestWordOperator == 3 && LongestName == 11);
+     LongestOf(Constants, Itself), LongestOf(WordOperators, WordOf)});
+static_assert(ShortestOf(WordOperators, WordOf) == ShortestWordOperator &&
+              LongestOf(WordOperators, WordOf) == LongestWordOperator && LongestName == 11);
 
 constexpr bool IsReplacedName(std::u16string_view name) {
   return std::any_of(NameReplacements.begin(), NameReplacements.end(),
@@ -229,8 +229,7 @@ static_assert(LongestName == lexical_detail::LongestTableName && KeyLength == le
 // Constant-initialized: no reader of names can see it before it is filled.
 constinit const std::array<NameSlot, SlotCount> lexical_detail::NameSlots = Names.Slots;
 
-char16_t WordOperatorSymbol(std::u16string_view run) {
-  if (run.size() < ShortestWordOperator || run.size() > LongestWordOperator) return 0;
+char16_t lexical_detail::WordOperatorSymbolOfLength(std::u16string_view run) {
   const NameFacts* const facts = LookupName(run);
   return facts != nullptr ? facts->WordSymbol : 0;
 }

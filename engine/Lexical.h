@@ -275,9 +275,23 @@ constexpr bool IsOneLetterVariable(std::u16string_view name) {
   return name.size() == 1 && name[0] != u'e' && IsNameStart(name[0]) && name[0] != u'_';
 }
 
+/// The lengths of the shortest and the longest word operator (the table of Lexical.cpp is
+/// checked against them).
+inline constexpr std::size_t ShortestWordOperator = 2;
+inline constexpr std::size_t LongestWordOperator = 3;
+
+namespace lexical_detail {
+/// WordOperatorSymbol of a run of a word operator's length.
+char16_t WordOperatorSymbolOfLength(std::u16string_view run);
+}  // namespace lexical_detail
+
 /// Returns the symbol of the word operator ("and", "xor", "eqv", "mod", "div", "or") that run
-/// is, or 0 for any other text. Runs too short or too long for a word operator are told at once.
-char16_t WordOperatorSymbol(std::u16string_view run);
+/// is, or 0 for any other text. Runs too short or too long for a word operator are told at once,
+/// inline.
+inline char16_t WordOperatorSymbol(std::u16string_view run) {
+  if (run.size() < ShortestWordOperator || run.size() > LongestWordOperator) return 0;
+  return lexical_detail::WordOperatorSymbolOfLength(run);
+}
 
 /// Returns true when run is one of the six word operators.
 inline bool IsWordOperator(std::u16string_view run) { return WordOperatorSymbol(run) != 0; }

@@ -320,39 +320,9 @@ char16_t* WriteExponentForm(char16_t* out, const DecimalDigits& d, const char16_
   return out + 2;
 }
 
-// The decimals of a short decimal: nearly every number of a sheet has no more.
-constexpr int ShortDecimalPlaces = 6;
-constexpr double ShortDecimalScale = 1e6;
-static_assert(ShortDecimalScale == PowersOfTen[ShortDecimalPlaces]);
-
-/// A magnitude that is the double nearest to Units / 10^Places, a decimal of at most 15
-/// significant digits and ShortDecimalPlaces decimals. Its 15-digit form is that decimal: the
-/// magnitude lies within 0.11 units of the decimal's 15th digit (half a unit of the double's
-/// last bit), its 17-digit form within 0.005 units more, so the rounding to 15 digits finds
-/// the decimal again.
-struct ShortDecimal {
-  std::uint64_t Units = 0;
-  int Places = 0;
-};
-
-// Finds the short decimal that magnitude (not negative) is, if it is one: 0 is the integer 0,
-// and no NaN or infinity is one.
-// The integer conversions truncate in one instruction, where floor and nearbyint are calls.
-[[gnu::always_inline]] inline bool TryShortDecimal(double magnitude, ShortDecimal& d) {
-  if (!(magnitude < 1e15)) return false;
-  if (const auto whole = static_cast<std::int64_t>(magnitude); static_cast<double>(whole) == magnitude) {
-    d = {static_cast<std::uint64_t>(whole), 0};
-    return true;
-  }
-  // Below 10^9 the units of the sixth decimal stay below 10^15. The candidate is the integer
-  // next to the scaled magnitude when it lies within half a unit of one; the test below
-  // refuses any other.
-  if (!(magnitude < 1e9)) return false;
-  const auto units = static_cast<std::int64_t>(magnitude * ShortDecimalScale + 0.5);
-  if (static_cast<double>(units) / ShortDecimalScale != magnitude) return false;
-  d = {static_cast<std::uint64_t>(units), ShortDecimalPlaces};
-  return true;
-}
+using detail::ShortDecimal;
+using detail::ShortDecimalPlaces;
+using detail::TryShortDecimal;
 
 // Writes the digits of n, two at a time, and returns the end.
 char16_t* WriteWhole(char16_t* out, std::uint64_t n) {
@@ -491,16 +461,19 @@ void AppendText(std::u16string& out, double x) { AppendNumber(out, x, false); }
 
 void AssignText(std::u16string& out, double x) {
   if (AssignWholeText(out, x)) return;
-  out.clear();
-  AppendNumber(out, x, false);
+  char16_t buffer[MaxNumberText];
+  const auto length = static_cast<std::size_t>(WriteNumber(buffer, x, false) - buffer);
+  // Written where out has its units when it is as long already.
+  if (out.size() >= length) {
+    out.resize(length);
+    std::memcpy(out.data(), buffer, length * sizeof(char16_t));
+  } else {
+    out.assign(buffer, length);
+  }
 }
 
-Converted<double> RoundToTextDigits(double x) {
+Converted<double> detail::RoundOtherToTextDigits(double x) {
   if (!std::isfinite(x)) return {x, ConversionStatus::Failure};
-  // A short decimal (an integer below 10^15 among them) is the double its text reads back as.
-  if (ShortDecimal shortDecimal; TryShortDecimal(std::fabs(x), shortDecimal)) {
-    return {x, ConversionStatus::Ok};
-  }
   Converted<double> converted = ReadDigits(Decompose(std::fabs(x)));
   if (x < 0) converted.Value = -converted.Value;
   return converted;

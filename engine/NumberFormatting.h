@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/Converted.h"
+#include "engine/Rounding.h"
 
 namespace numbrel {
 
@@ -39,6 +40,19 @@ inline constexpr std::array<char16_t, 200> DigitPairs = [] {
   }
   return pairs;
 }();
+
+/// Replaces out by the length units from first (a short text), written where out has them when
+/// it is as long already, a unit at a time, which takes no call.
+inline void AssignUnits(std::u16string& out, const char16_t* first, std::size_t length) {
+  if (out.size() >= length) {
+    out.resize(length);
+    char16_t* const to = out.data();
+    for (std::size_t i = 0; i < length; ++i) to[i] = first[i];
+  } else {
+    out.clear();
+    out.append(first, length);
+  }
+}
 
 /// Writes the digits of n, two at a time, so that they end at end, with a "-" before them when
 /// negative, and returns where they begin.
@@ -71,15 +85,10 @@ inline bool AssignWholeText(std::u16string& out, double x) {
   char16_t text[16];
   char16_t* const end = text + 16;
   const char16_t* const first = detail::WriteWholeBefore(end, static_cast<std::uint64_t>(whole), x < 0);
-  out.clear();
-  out.append(first, static_cast<std::size_t>(end - first));
+  detail::AssignUnits(out, first, static_cast<std::size_t>(end - first));
   return true;
 }
 
-/// Returns x rounded to 15 significant digits exactly as its text would read back: the value of
-/// TextToNumber(NumberToSignedText(x)). Overflow when that text lies beyond the double range
-/// (the value is then the infinity of its sign); Failure for infinities and not-a-number.
-Converted<double> RoundToTextDigits(double x);
 
 namespace detail {
 /// Returns floor(b * log10 2), the decimal exponent of 2^b, for b from -1074 to 1023.
@@ -91,5 +100,55 @@ void WriteEightDigits(char16_t* out, std::uint32_t n);
 /// this build or with the portable one; false outside that range.
 bool ExactFifteenDigits(double magnitude, bool portableArithmetic, std::uint64_t& digits, int& exponent);
 }  // namespace detail
+
+namespace detail {
+// The decimals of a short decimal: nearly every number of a sheet has no more.
+inline constexpr int ShortDecimalPlaces = 6;
+inline constexpr double ShortDecimalScale = 1e6;
+static_assert(ShortDecimalScale == PowersOfTen[ShortDecimalPlaces]);
+
+/// A magnitude that is the double nearest to Units / 10^Places, a decimal of at most 15
+/// significant digits and ShortDecimalPlaces decimals. Its 15-digit form is that decimal: the
+/// magnitude lies within 0.11 units of the decimal's 15th digit (half a unit of the double's
+/// last bit), its 17-digit form within 0.005 units more, so the rounding to 15 digits finds
+/// the decimal again.
+struct ShortDecimal {
+  std::uint64_t Units = 0;
+  int Places = 0;
+};
+
+// Finds the short decimal that magnitude (not negative) is, if it is one: 0 is the integer 0,
+// and no NaN or infinity is one.
+// The integer conversions truncate in one instruction, where floor and nearbyint are calls.
+[[gnu::always_inline]] inline bool TryShortDecimal(double magnitude, ShortDecimal& d) {
+  if (!(magnitude < 1e15)) return false;
+  if (const auto whole = static_cast<std::int64_t>(magnitude); static_cast<double>(whole) == magnitude) {
+    d = {static_cast<std::uint64_t>(whole), 0};
+    return true;
+  }
+  // Below 10^9 the units of the sixth decimal stay below 10^15. The candidate is the integer
+  // next to the scaled magnitude when it lies within half a unit of one; the test below
+  // refuses any other.
+  if (!(magnitude < 1e9)) return false;
+  const auto units = static_cast<std::int64_t>(magnitude * ShortDecimalScale + 0.5);
+  if (static_cast<double>(units) / ShortDecimalScale != magnitude) return false;
+  d = {static_cast<std::uint64_t>(units), ShortDecimalPlaces};
+  return true;
+}
+
+/// RoundToTextDigits of a number that is no short decimal.
+Converted<double> RoundOtherToTextDigits(double x);
+}  // namespace detail
+
+/// Returns x rounded to 15 significant digits exactly as its text would read back: the value of
+/// TextToNumber(NumberToSignedText(x)). Overflow when that text lies beyond the double range
+/// (the value is then the infinity of its sign); Failure for infinities and not-a-number.
+inline Converted<double> RoundToTextDigits(double x) {
+  // A short decimal (an integer below 10^15 among them) is the double its text reads back as.
+  if (detail::ShortDecimal shortDecimal; detail::TryShortDecimal(std::fabs(x), shortDecimal)) {
+    return {x, ConversionStatus::Ok};
+  }
+  return detail::RoundOtherToTextDigits(x);
+}
 
 }  // namespace numbrel

@@ -1,6 +1,7 @@
 #include "functions/Periodic.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/EngineState.h"
 
@@ -51,21 +52,41 @@ double PoleValue(double a, double offset, Trap& trap) {
 // Returns x as its 15-digit text reads back.
 double TextValue(double x, Trap& trap) { return trap.Read(RoundToTextDigits(x)); }
 
+// Up to how many half turns OffEveryMultiple decides.
+constexpr double QuickReach = 1e9;
+
+// Returns true when the 15-digit value a of x lies certainly 1e-7 half turns or more off every
+// multiple of pi/2, as told from x itself, which saves working out a: the tests of a are then
+// all false, and reading a raises no error either (below QuickReach it is no overflow or
+// infinity). a differs from x by less than 5.2e-15 of x, so its count of half turns differs
+// from that of x by less than 6e-15 of the count; the margin, 1e-13 of the count and 1e-12,
+// covers that and every rounding of the test with room to spare. Below 2^52 the truncation of
+// the count plus a half is its floor.
+bool OffEveryMultiple(double x) {
+  const double q = std::fabs(x / HalfPi);
+  if (!(q < QuickReach)) return false;  // NaN too
+  const double n = static_cast<double>(static_cast<std::int64_t>(q + 0.5));
+  return std::fabs(q - n) >= MultipleTolerance + 1e-13 * q + 1e-12;
+}
+
 }  // namespace
 
 double QuasiExactSin(double x, Trap& trap) {
+  if (OffEveryMultiple(x)) return trap.Sin(x);
   const double a = TextValue(x, trap);
   if (ClassifyHalfTurns(a, trap) == HalfTurnPoint::EvenMultiple) return 0;
   return trap.Sin(x);
 }
 
 double QuasiExactCos(double x, Trap& trap) {
+  if (OffEveryMultiple(x)) return trap.Cos(x);
   const double a = TextValue(x, trap);
   if (ClassifyHalfTurns(a, trap) == HalfTurnPoint::OddMultiple) return 0;
   return trap.Cos(x);
 }
 
 double QuasiExactTan(double x, Trap& trap) {
+  if (OffEveryMultiple(x)) return trap.Tan(x);
   const double a = TextValue(x, trap);
   switch (ClassifyHalfTurns(a, trap)) {
     case HalfTurnPoint::OddMultiple:
@@ -79,6 +100,7 @@ double QuasiExactTan(double x, Trap& trap) {
 }
 
 double QuasiExactCot(double x, Trap& trap) {
+  if (OffEveryMultiple(x)) return trap.Divide(1, trap.Tan(x));
   const double a = TextValue(x, trap);
   switch (ClassifyHalfTurns(a, trap)) {
     case HalfTurnPoint::EvenMultiple:

@@ -29,12 +29,7 @@ void Trap::Fail(Outcome outcome) {
   if (outcome_ == Outcome::Ok) outcome_ = outcome;
 }
 
-// A result that is not a number (the cosine of an infinity, infinity minus infinity) counts as
-// an overflow, as it does for the binary operators.
-double Trap::Check(double result) {
-  if (!std::isfinite(result)) Fail(Outcome::Overflow);
-  return result;
-}
+void Trap::FailAs(ConversionStatus status) { Fail(OutcomeOf(status)); }
 
 double Trap::Divide(double a, double b) {
   if (b == 0) {
@@ -81,9 +76,5 @@ double Trap::Read(const Converted<double>& converted) {
   return converted.Value;
 }
 
-double Trap::Item(const ArgumentItem& item) {
-  Fail(OutcomeOf(item.Status));
-  return item.Value;
-}
 
 }  // namespace numbrel

@@ -1,6 +1,7 @@
 #pragma once
 // The failure trap of a function call: primitive operations that check their own results.
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/Conversions.h"
@@ -46,10 +47,20 @@ class Trap {
   double Read(const Converted<double>& converted);
   /// Returns the number an argument item reads as; an item beyond the double range overflows,
   /// one whose text is no number fails.
-  double Item(const ArgumentItem& item);
+  double Item(const ArgumentItem& item) {
+    if (item.Status != ConversionStatus::Ok) [[unlikely]] FailAs(item.Status);
+    return item.Value;
+  }
 
  private:
-  double Check(double result);
+  // A result that is not a number (the cosine of an infinity, infinity minus infinity) counts
+  // as an overflow, as it does for the binary operators.
+  double Check(double result) {
+    if (!std::isfinite(result)) [[unlikely]] Fail(Outcome::Overflow);
+    return result;
+  }
+  // Records the failure of a conversion that did not come out Ok.
+  void FailAs(ConversionStatus status);
 
   Outcome outcome_ = Outcome::Ok;
 };

@@ -1,9 +1,14 @@
 #include "functions/tests/FunctionTestSupport.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
+#include "common/BitCast.h"
 #include "common/Unicode.h"
+#include "engine/Conversions.h"
 #include "engine/NumberFormatting.h"
+#include "functions/Periodic.h"
 
 namespace numbrel {
 namespace {
@@ -119,6 +124,63 @@ TEST_F(PeriodicTest, OverflowsWhenTheHalfTurnsLeaveThe32BitRange) {
 // An infinite variable has the text "Inf", which is no number.
 TEST_F(PeriodicTest, FailsOnAnArgumentThatIsNoNumber) {
   ExpectResults({{"b=1e308*10", "Error", 6}, {"sin(b)", "Error", 9}, {"cot(b)", "Error", 9}});
+}
+
+// The multiple tests by the letter of their rule: the argument's result text read back, its
+// count of half turns q, the nearest whole number n (halves up); on a multiple when q is less
+// than 1e-7 from n, and then the parity of n.
+struct HalfTurns {
+  bool OnMultiple = false;
+  bool Even = false;
+};
+
+HalfTurns HalfTurnsOfText(double x) {
+  const double a = TextToNumber(NumberToText(x)).Value;
+  const double q = std::fabs(a / (Pi / 2));
+  const double n = std::floor(q + 0.5);
+  if (!(std::fabs(q - n) < 1e-7)) return {};
+  return {true, std::fmod(n, 2) == 0};
+}
+
+// The functions decide most arguments from the argument itself, without its text: around the
+// tolerance, at every size of the count of half turns that the quick way takes, they must give
+// what the rule of the text gives.
+TEST(PeriodicRuleTest, AgreesWithTheRuleOfTheTextAroundTheTolerance) {
+  const double counts[] = {0, 1, 2, 3, 7, 100, 12345, 1e6, 33554432, 123456789, 500000001, 999999999, 1e9};
+  std::vector<double> offsets;  // in half turns, beside the count
+  for (int j = -40; j <= 40; ++j) {
+    const double near = 1e-7 * (1 + j * 2.5e-7);
+    offsets.push_back(near);
+    offsets.push_back(-near);
+    offsets.push_back(1e-7 + j * 1e-15);
+    offsets.push_back(-1e-7 + j * 1e-14);
+    offsets.push_back(j * 0.0125);
+  }
+  int onMultiple = 0;
+  int offMultiple = 0;
+  for (const double count : counts) {
+    for (const double offset : offsets) {
+      for (const double sign : {1.0, -1.0}) {
+        const double x = sign * (count + offset) * (Pi / 2);
+        const HalfTurns rule = HalfTurnsOfText(x);
+        (rule.OnMultiple ? onMultiple : offMultiple) += 1;
+        Trap sinTrap;
+        Trap cosTrap;
+        const double sine = QuasiExactSin(x, sinTrap);
+        const double cosine = QuasiExactCos(x, cosTrap);
+        SCOPED_TRACE(testing::Message() << std::hexfloat << x);
+        ASSERT_FALSE(sinTrap.Failed());
+        ASSERT_FALSE(cosTrap.Failed());
+        ASSERT_EQ(common::BitCast<std::uint64_t>(sine),
+                  common::BitCast<std::uint64_t>(rule.OnMultiple && rule.Even ? 0.0 : std::sin(x)));
+        ASSERT_EQ(common::BitCast<std::uint64_t>(cosine),
+                  common::BitCast<std::uint64_t>(rule.OnMultiple && !rule.Even ? 0.0 : std::cos(x)));
+      }
+    }
+  }
+  // Both sides of the tolerance are reached, or this shows little.
+  EXPECT_GT(onMultiple, 500);
+  EXPECT_GT(offMultiple, 500);
 }
 
 }  // namespace
