@@ -23,7 +23,12 @@ void Evaluator::Abandon() {
 void Evaluator::EvalCall(double& slot) {
   const FunctionId function = tokens_.CurrentFunction();
   tokens_.NextAfterOperand();
-  EvalPrimary(slot);
+  // Nearly always the group of the arguments follows: read at once, as EvalPrimary reads it.
+  if (tokens_.CurrentDelimiter() == Delimiter::Open) {
+    EvalGroup(slot);
+  } else {
+    EvalPrimary(slot);
+  }
   ApplyFunction(context_, function, slot);
 }
 
