@@ -89,7 +89,6 @@ inline bool AssignWholeText(std::u16string& out, double x) {
   return true;
 }
 
-
 namespace detail {
 /// Returns floor(b * log10 2), the decimal exponent of 2^b, for b from -1074 to 1023.
 int FloorLog10OfPowerOfTwo(int b);
@@ -99,9 +98,7 @@ void WriteEightDigits(char16_t* out, std::uint32_t n);
 /// digits (10^14 <= digits < 10^15) and decimal exponent, with the native 128-bit arithmetic of
 /// this build or with the portable one; false outside that range.
 bool ExactFifteenDigits(double magnitude, bool portableArithmetic, std::uint64_t& digits, int& exponent);
-}  // namespace detail
 
-namespace detail {
 // The decimals of a short decimal: nearly every number of a sheet has no more.
 inline constexpr int ShortDecimalPlaces = 6;
 inline constexpr double ShortDecimalScale = 1e6;

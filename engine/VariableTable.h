@@ -29,8 +29,8 @@ class VariableTable {
     }
     const bool exact = name.size() <= 8 && (key & NotAsciiBits) == 0;
     // So is a short ASCII name that stands in the first slot its hash leads to, as nearly every
-    // name of a line does.
-    // (The hashes are compared first: a new name then reads what the full search reads.)
+    // name of a line does; the hashes are compared first, so that a new name reads only what
+    // the full search reads.
     if (exact && !slots_.empty()) {
       const std::uint32_t hash = ShortHashOf(name.size(), key);
       const std::uint32_t slot = slots_[hash & (slots_.size() - 1)];
